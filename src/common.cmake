@@ -1,0 +1,3 @@
+# Sources of subsystem 2 (object files and common support).
+set(VV_COMMON_SOURCES
+)

@@ -1,0 +1,3 @@
+# Sources of the memory targets, the script parser and the linker.
+set(VV_LINK_SOURCES
+)
