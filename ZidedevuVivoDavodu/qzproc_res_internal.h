@@ -1,0 +1,11 @@
+// Shared between the record module and the database file reader only.
+#pragma once
+
+#include "qzproc_res.h"
+
+namespace partrecord {
+
+// Replaces the loaded record by a new empty one and returns it.
+PartInfo& startNewRecord();
+
+}  // namespace partrecord
