@@ -1,0 +1,148 @@
+// The one object of a link run. The script and command-line reader fills its
+// settings, memories and descriptors through the ParserClient operations
+// (each checks the setting, keeps it or refuses it with a message); the link
+// phases read and fill the rest.
+//
+// The memory lists are std::list: the linear memory and the placement keep
+// pointers to their elements, which must never move.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "CoffFile.h"
+#include "LinMemTarg.h"
+#include "MemTarg.h"
+#include "ParserClient.h"
+#include "RawData.h"
+#include "SectionDesc.h"
+#include "qzproc_res.h"
+
+class CallGraphNode;
+
+class Linker : public ParserClient {
+ public:
+  Linker();
+  ~Linker() = default;
+  Linker(const Linker&) = delete;
+  Linker& operator=(const Linker&) = delete;
+
+  // Files, sections and option settings.
+  bool setMinHeapSize(std::uint32_t size, std::string& error) override;
+  bool setMapFile(const std::string& fileName, std::string& error) override;
+  bool setOutputFile(const std::string& fileName, std::string& error) override;
+  bool addObjectFile(const std::string& fileName, std::string& error) override;
+  bool addLibraryFile(const std::string& fileName, std::string& error) override;
+  // Memory declarations.
+  bool addCodePage(const Memory& memory, std::string& error) override;
+  bool addLinearMemory(const LinearMemory& memory, std::string& error) override;
+  bool addDataBank(const Memory& memory, std::string& error) override;
+  bool addShareBank(const Memory& memory, std::string& error) override;
+  bool addAccessBank(const Memory& memory, std::string& error) override;
+  // Files, sections and option settings, continued.
+  bool addSectionDesc(const SectionDesc& section, std::string& error) override;
+  bool setStackDesc(const StackDesc& stack, std::string& error) override;
+  bool addLibPath(const std::string& directory, std::string& error) override;
+  bool setStrip(bool strip, std::string& error) override;
+  void defineSymbol(const std::string& name, std::uint32_t value) override;
+  void addModInit(const std::string& name, std::uint32_t value) override;
+  void addStripSection(const std::string& sectionName) override;
+
+  // What the reader left, for the link phases' callers and for tests.
+  bool minHeapGiven() const { return cMinHeapGiven; }
+  std::uint32_t minHeapSize() const { return cMinHeapSize; }
+  bool stackGiven() const { return cStackGiven; }
+  const StackDesc& stackDesc() const { return cStackDesc; }
+  const std::string& stackSectionName() const { return cStackScnName; }
+  const std::string& cinitSectionName() const { return cCinitScnName; }
+  const std::string& mapFile() const { return cMapFile; }
+  const std::string& outputFile() const { return cOutputFile; }
+  const std::list<std::string>& objectFiles() const { return cObjectFile; }
+  const std::list<std::string>& libraryFiles() const { return cLibraryFile; }
+  const std::list<Memory>& codePages() const { return cCodePage; }
+  const std::list<Memory>& dataBanks() const { return cDataBanks; }
+  const std::list<Memory>& shareBanks() const { return cShareBanks; }
+  const std::list<Memory>& accessBanks() const { return cAccessBanks; }
+  const std::list<LinearMemory>& linearMemories() const { return cLinearMemory; }
+  const std::list<SectionDesc>& sectionDescs() const { return cSectionDescs; }
+  const std::list<std::string>& libPaths() const { return cLibPath; }
+  bool strip() const { return cStrip; }
+  const std::map<std::string, std::uint32_t>& definedSymbols() const { return cDefinedSymbols; }
+  const std::map<std::string, std::uint32_t>& modInits() const { return cModInit; }
+  const std::list<std::string>& stripSections() const { return cStripSection; }
+  // Device traits and output state of the link phases.
+  std::uint16_t romWidthBits() const { return cRomWidthBits; }
+  std::uint16_t ramWidthBits() const { return cRamWidthBits; }
+  CoreFamily coreFamily() const { return cCoreFamily; }
+  bool extendedMode() const { return cExtendedMode; }
+  std::int32_t fillCount() const { return cFillCount; }
+  const Coff& output() const { return cOutput; }
+
+ private:
+  // True when the name is free among the code pages, data banks, access
+  // banks and (unless left out) share banks.
+  bool checkDuplicateMemory(const Memory& memory, bool leaveOutShareBanks,
+                            std::string& error) const;
+  // True when the range meets no code page.
+  bool checkCodePageOverlap(const Memory& memory, std::string& error) const;
+  // True when the range meets no data bank, share bank or access bank.
+  bool checkDataMemoryOverlap(const Memory& memory, std::string& error) const;
+
+  bool cMinHeapGiven = false;
+  bool cStackGiven = false;
+  std::uint32_t cMinHeapSize = 0x20;
+  StackDesc cStackDesc{0, ""};
+  std::string cStackScnName = ".stack";
+  std::string cMapFile;
+  std::string cOutputFile;
+  std::list<std::string> cObjectFile;
+  std::list<std::string> cLibraryFile;
+  std::list<Memory> cCodePage;
+  std::list<Memory> cDataBanks;
+  std::list<Memory> cShareBanks;
+  std::list<Memory> cAccessBanks;
+  std::list<LinearMemory> cLinearMemory;
+  std::list<SectionDesc> cSectionDescs;
+  std::list<std::string> cLibPath;
+  bool cStrip = false;
+  // The input objects: the object files in order, then every imported
+  // library member in the order imported. The opened libraries join them
+  // with the input phase.
+  std::list<std::unique_ptr<Coff>> cCoff;
+  Coff cOutput;
+  std::uint16_t cRomWidthBits = 0;
+  std::uint16_t cRamWidthBits = 0;
+  CoreFamily cCoreFamily{};
+  bool cExtendedMode = false;
+  std::map<std::string, std::uint32_t> cScnSize;
+  std::map<std::string, Coff::ScnType> cScnType;
+  std::map<std::string, bool> cScnAbs;
+  std::map<std::string, bool> cScnShare;
+  std::map<std::string, bool> cScnOverlay;
+  std::map<std::string, bool> cScnAccess;
+  std::map<std::string, std::uint32_t> cScnAbsStart;
+  std::map<std::string, std::uint32_t> cScnAbsSize;
+  std::map<std::uint32_t, std::uint16_t> cAddrLineNum;
+  std::map<std::int32_t, std::string> cAddrSymName;
+  std::map<std::string, CoffSymbol*> cActRecSym;
+  std::map<std::string, Memory*> cScnMem;
+  std::map<std::string, CoffSymbol*> cExtSymDef;
+  std::map<CoffSymbol*, CoffSymbol*> cExtRefDef;
+  std::set<CallGraphNode*> cCallGraphNodes;
+  std::map<CoffSymbol*, std::set<CoffSymbol*>> cCallGraph;
+  std::map<CoffSymbol*, std::set<CoffSymbol*>> cInterferenceGraph;
+  std::map<std::string, std::int32_t> cFileSymBase;
+  std::string cCinitScnName = ".cinit";
+  RawData cCinitData;
+  CoffSymbol cCinitSym{};
+  CoffSymbol cStackSym{};
+  CoffSymbol cStkSizeSym{};
+  std::int32_t cFillCount = 0;
+  std::map<std::string, std::uint32_t> cDefinedSymbols;
+  std::map<std::string, std::uint32_t> cModInit;
+  std::list<std::string> cStripSection;
+};

@@ -1,0 +1,182 @@
+// Attribute words of the memory, SECTION, STACK and HEAP statements, and the
+// merging of unprotected code pages in absolute mode.
+#include <initializer_list>
+#include <optional>
+
+#include "Message.h"
+#include "Parser.h"
+#include "StringUtil.h"
+
+namespace {
+using Attributes = std::map<std::string, std::string>;
+
+// NAME=value: the name before the first "=", the value after it (never
+// empty). False for a word without "=" or with nothing after it.
+bool splitAttribute(const std::string& word, std::string& name, std::string& value) {
+  const std::size_t equals = word.find('=');
+  if (equals == std::string::npos || equals + 1 >= word.size()) return false;
+  name = word.substr(0, equals);
+  value = word.substr(equals + 1);
+  return true;
+}
+
+// Reads the rest of the statement as NAME=value words of the given names,
+// each at most once.
+Attributes readAttributes(std::istream& words, std::initializer_list<const char*> known,
+                          const std::string& message) {
+  Attributes attributes;
+  std::string word, name, value;
+  while (words >> word) {
+    if (!splitAttribute(word, name, value)) Parser::usage(message);
+    bool isKnown = false;
+    for (const char* k : known) isKnown = isKnown || name == k;
+    if (!isKnown || attributes.count(name) != 0) Parser::usage(message);
+    attributes[name] = value;
+  }
+  return attributes;
+}
+
+std::string invalidAttributes(const std::string& keyword, const std::string& location) {
+  return "Invalid attributes for " + keyword + " in '" + location + "'";
+}
+
+// A hexadecimal FILL value gets leading zeros up to a whole number of
+// four-digit words.
+std::string normaliseFill(const std::string& fill) {
+  if (fill.size() <= 2 || (fill[1] != 'x' && fill[1] != 'X')) return fill;
+  std::string digits = fill.substr(2);
+  if (digits.size() % 4 == 0) return fill;
+  while (digits.size() % 4 != 0) digits.insert(0, 1, '0');
+  return "0x" + digits;
+}
+}  // namespace
+
+Memory Parser::parseMemory(std::istream& words, const std::string& keyword,
+                           const std::string& location, MemType type) {
+  const std::string message = invalidAttributes(keyword, location);
+  std::optional<std::string> name, start, end, shadow, fill;
+  bool flagSeen = false, isReserved = false;
+  std::string word, attribute, value;
+  while (words >> word) {
+    if (word == "PROTECTED" || word == "RESERVED") {
+      if (flagSeen || shadow) usage(message);
+      flagSeen = true;
+      isReserved = word == "RESERVED";
+      continue;
+    }
+    if (!splitAttribute(word, attribute, value)) usage(message);
+    std::optional<std::string>* slot = nullptr;
+    if (attribute == "NAME") slot = &name;
+    if (attribute == "START") slot = &start;
+    if (attribute == "END") slot = &end;
+    if (attribute == "SHADOW") slot = &shadow;
+    if (attribute == "FILL" && keyword == "CODEPAGE") slot = &fill;
+    if (!slot || *slot) usage(message);
+    *slot = value;
+  }
+  if (!name || !start || !end) usage(message);
+
+  const std::uint32_t first = toUnsigned(*start);
+  const std::uint32_t last = toUnsigned(*end);
+  if (first > last) {
+    fatal("Parser::parseMemory", "region '" + *name + "' starting location > ending location");
+  }
+  std::string shadowMemory;
+  std::uint32_t shadowOffset = 0;
+  if (shadow) {
+    const std::size_t colon = shadow->find(':');
+    if (colon != std::string::npos && colon + 1 < shadow->size()) {
+      shadowMemory = shadow->substr(0, colon);
+      shadowOffset = toUnsigned(shadow->substr(colon + 1));
+    }
+  }
+  return Memory(*name, first, last, type, flagSeen, isReserved, fill.has_value(),
+                fill ? normaliseFill(*fill) : std::string(), shadowMemory, shadowOffset);
+}
+
+LinearMemory Parser::parseLinearMemory(std::istream& words, const std::string& location) {
+  const std::string message = invalidAttributes("LINEARMEM", location);
+  std::optional<std::string> name, start, end;
+  bool isProtected = false;
+  std::string word, attribute, value;
+  while (words >> word) {
+    if (word == "PROTECTED") {
+      if (isProtected) usage(message);
+      isProtected = true;
+      continue;
+    }
+    if (!splitAttribute(word, attribute, value)) usage(message);
+    std::optional<std::string>* slot = nullptr;
+    if (attribute == "NAME") slot = &name;
+    if (attribute == "START") slot = &start;
+    if (attribute == "END") slot = &end;
+    if (!slot || *slot) usage(message);
+    *slot = value;
+  }
+  if (!name || *name != "linear0") usage(message);
+  if (!start || !end) usage(message);
+  const std::uint32_t first = toUnsigned(*start);
+  const std::uint32_t last = toUnsigned(*end);
+  if (first > last) {
+    fatal("Parser::parseLinearMemory",
+          "region '" + *name + "' starting location > ending location");
+  }
+  return LinearMemory(*name, first, last, isProtected);
+}
+
+SectionDesc Parser::parseSection(std::istream& words, const std::string& location) const {
+  const std::string message = invalidAttributes("SECTION", location);
+  Attributes attributes = readAttributes(words, {"NAME", "ROM", "RAM"}, message);
+  const bool hasRom = attributes.count("ROM") != 0;
+  if (attributes.count("NAME") == 0 || (!hasRom && attributes.count("RAM") == 0)) {
+    usage(message);
+  }
+  // Once absolute mode has merged code pages, ROM= means the latest of them.
+  std::string loadMemory = attributes["ROM"];
+  if (hasRom && !cMergedPageName.empty()) loadMemory = cMergedPageName;
+  return SectionDesc(attributes["NAME"], loadMemory, attributes["RAM"]);
+}
+
+StackDesc Parser::parseStack(std::istream& words, const std::string& location) const {
+  const std::string message = invalidAttributes("STACK", location);
+  Attributes attributes = readAttributes(words, {"SIZE", "RAM"}, message);
+  if (attributes.count("SIZE") == 0) usage(message);
+  return StackDesc(toUnsigned(attributes["SIZE"]), attributes["RAM"]);
+}
+
+std::uint32_t Parser::parseHeap(std::istream& words, const std::string& location) const {
+  const std::string message = invalidAttributes("HEAP", location);
+  Attributes attributes = readAttributes(words, {"MINSIZE"}, message);
+  if (attributes.count("MINSIZE") == 0) usage(message);
+  return toUnsigned(attributes["MINSIZE"]);
+}
+
+// In absolute mode the unprotected pages are gathered into runs; a protected
+// page closes the open run, which is handed on as one page before it.
+void Parser::handleCodePage(const Memory& page, ParserClient& client) {
+  std::string error;
+  if (!absoluteMode) {
+    check(client.addCodePage(page, error), error);
+    return;
+  }
+  if (!page.isProtected()) {
+    if (!cMergeOpen) cMergedPageStart = page.getStart();
+    cMergedPageEnd = page.getEnd();
+    cMergeOpen = true;
+    return;
+  }
+  if (cMergeOpen) closeMergedPage(client);
+  check(client.addCodePage(page, error), error);
+}
+
+void Parser::closeMergedPage(ParserClient& client) {
+  cMergedPageName = "page" + std::to_string(cMergedPageCount);
+  const Memory merged(cMergedPageName, cMergedPageStart, cMergedPageEnd, rom, false, false,
+                      false, "", "", 0);
+  ++cMergedPageCount;
+  std::string error;
+  check(client.addCodePage(merged, error), error);
+  cMergedPageStart = 0;
+  cMergedPageEnd = 0;
+  cMergeOpen = false;
+}
