@@ -209,7 +209,8 @@ int readSetting(std::FILE* file, SettingValue& setting) {
   return 0;
 }
 
-int readSwitch(std::FILE* file, SwitchInfo& sw) {
+// Reads a switch line into `sw`; its settings follow once it is in place.
+int readSwitchLine(std::FILE* file, SwitchInfo& sw) {
   std::string line;
   std::vector<std::string> fields;
   if (!readFields(file, 6, fields, line)) return 21;
@@ -218,36 +219,50 @@ int readSwitch(std::FILE* file, SwitchInfo& sw) {
   if (fields.size() > 2) sw.cDescription = fields[2];
   takeHexFields(fields, 3, {&sw.cMask, &sw.cSettingCount});
   if (fields.size() > 5) return 23;
-  for (std::uint32_t i = 0; i < sw.cSettingCount; ++i) {
-    SettingValue& setting = sw.cSettings.emplace_back();
-    if (int code = readSetting(file, setting)) return code;
-  }
   return 0;
 }
 
-int readConfigRegister(std::FILE* file, ConfigRegInfo& reg) {
+int readRegisterLine(std::FILE* file, ConfigRegInfo& reg) {
   std::string line;
   std::vector<std::string> fields;
   if (!readFields(file, 6, fields, line)) return 18;
   if (!hasKind(fields, "CONFIGREG_INFO_TYPE")) return 19;
   takeHexFields(fields, 1, {&reg.cAddress, &reg.cMask, &reg.cValue, &reg.cSwitchCount});
   if (fields.size() > 5) return 20;
-  for (std::uint32_t i = 0; i < reg.cSwitchCount; ++i) {
-    SwitchInfo& sw = reg.cSwitches.emplace_back();
-    if (int code = readSwitch(file, sw)) return code;
+  return 0;
+}
+
+// A node joins its list once its own line has been read without fault, so a
+// failed load leaves the record filled as far as it got. The loops run as
+// far as the counts say but stop at the first fault, at the latest at the
+// end of the file; every walk of the record is bounded by the nodes present.
+int readSettings(std::FILE* file, SwitchInfo& sw) {
+  for (std::uint32_t i = 0; i < sw.cSettingCount; ++i) {
+    SettingValue setting;
+    if (int code = readSetting(file, setting)) return code;
+    sw.cSettings.push_back(std::move(setting));
   }
   return 0;
 }
 
-// Nodes are appended as soon as their line is due, so a failed load leaves
-// the record filled as far as it got; every walk of the record is bounded by
-// the nodes present as well as by the counts.
+int readSwitches(std::FILE* file, ConfigRegInfo& reg) {
+  for (std::uint32_t i = 0; i < reg.cSwitchCount; ++i) {
+    SwitchInfo sw;
+    if (int code = readSwitchLine(file, sw)) return code;
+    reg.cSwitches.push_back(std::move(sw));
+    if (int code = readSettings(file, reg.cSwitches.back())) return code;
+  }
+  return 0;
+}
+
 int readPartBlock(std::FILE* file, const std::string& requestedName) {
   PartInfo& part = partrecord::startNewRecord();
   if (int code = readPartLine(file, requestedName, part)) return code;
   for (std::uint32_t i = 0; i < part.cConfigRegCount; ++i) {
-    ConfigRegInfo& reg = part.cConfigRegs.emplace_back();
-    if (int code = readConfigRegister(file, reg)) return code;
+    ConfigRegInfo reg;
+    if (int code = readRegisterLine(file, reg)) return code;
+    part.cConfigRegs.push_back(std::move(reg));
+    if (int code = readSwitches(file, part.cConfigRegs.back())) return code;
   }
   return 0;
 }
