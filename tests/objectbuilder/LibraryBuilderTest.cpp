@@ -41,7 +41,7 @@ TEST(LibraryBuilder, LibraryIsMagicThenHeadersAndImages) {
   ObjectBuilder a;
   a.fileHeader(0x1240, 0, 77);
   a.section(".code", 0x20).data({1, 2, 3});
-  a.symbol("_a", 0, 1, 0x20, 2);
+  a.symbol("_a", 0, 1, 0x40, 2);
   ObjectBuilder b;
   b.symbol("_b", 0, 0, 0, 2);
 
@@ -60,7 +60,7 @@ TEST(LibraryBuilder, LibraryIsMagicThenHeadersAndImages) {
 TEST(LibraryBuilder, DefinedExternsFirstDefinitionWins) {
   ObjectBuilder a;
   a.section(".code", 0x20).data({0});
-  a.symbol("_f", 0, 1, 0x20, 2);
+  a.symbol("_f", 0, 1, 0x40, 2);
   a.symbol("_static", 0, 1, 0, 3);
   a.symbol("_undef", 0, 0, 0, 2);
   ObjectBuilder b = a;

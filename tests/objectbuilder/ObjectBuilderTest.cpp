@@ -41,10 +41,10 @@ uint16_t u16At(const std::string& bytes, size_t offset) {
 TEST(ObjectBuilder, SmallestObjectByteForByte) {
   ObjectBuilder obj;
   obj.fileHeader(0x1240, 0x0010, 0x01020304).optionalHeader(0x5678, 44200, 0x2550, 14, 8);
-  obj.symbol("_main", 0x10, 1, 0x20, 2);
+  obj.symbol("_main", 0x10, 1, 0x40, 2);
   EXPECT_EQ(obj.bytes(), hex("4012 0000 04030201 26000000 01000000 1200 1000"
                              "7856 a8ac0000 50250000 0e000000 08000000"
-                             "5f6d61696e000000 10000000 0100 20000000 02 00"
+                             "5f6d61696e000000 10000000 0100 40000000 02 00"
                              "04000000"));
 }
 
@@ -53,7 +53,7 @@ TEST(ObjectBuilder, SectionRelocationAndLineRecordsByteForByte) {
   auto& code = obj.section(".code", 0x20, 0x100);
   code.data({0xAA, 0xBB}).reloc(1, 2, -2, 4).line(3, 12, 0x100, 1, 2);
   obj.symbol(".code", 0, code, 0, 3);
-  obj.symbol("_f", 0, code, 0x20, 2);
+  obj.symbol("_f", 0, code, 0x40, 2);
   const std::string image = obj.bytes();
   // header 38, raw data 78, relocation 80, line 92, symbols 108, strings 148
   ASSERT_EQ(image.size(), 152u);
@@ -211,9 +211,9 @@ TEST(ObjectBuilder, FunctionAuxPointsAtTheLastStartLineOfTheFunction) {
   code.data({0, 0, 0, 0});
   obj.symbol(".file", 0, -2, 0, 103).auxFile("a.c");  // index 0, aux 1
   obj.symbol(".code", 0, code, 0, 3).auxScn({});       // index 2, aux 3
-  auto& fn = obj.symbol("_f", 0, code, 0x20, 2);       // index 4
+  auto& fn = obj.symbol("_f", 0, code, 0x40, 2);       // index 4
   fn.auxFcn({});
-  auto& other = obj.symbol("_g", 0, code, 0x20, 2);
+  auto& other = obj.symbol("_g", 0, code, 0x40, 2);
   other.auxFcn({.lnnoptr = 77});
   ASSERT_EQ(fn.index(), 4u);
   ASSERT_EQ(other.index(), 6u);
@@ -228,7 +228,7 @@ TEST(ObjectBuilder, FunctionAuxWithoutAStartLineGetsZero) {
   ObjectBuilder obj;
   auto& code = obj.section(".code", 0x20);
   code.data({0, 0}).line(0, 1, 0, 0, 0);
-  obj.symbol("_f", 0, code, 0x20, 2).auxFcn({});
+  obj.symbol("_f", 0, code, 0x40, 2).auxFcn({});
   const std::string image = obj.bytes();
   EXPECT_EQ(u32At(image, obj.layout().symbolTable + 20 + 8), 0u);
 }

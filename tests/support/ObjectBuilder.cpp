@@ -373,6 +373,14 @@ SymbolBuilder& ObjectBuilder::symbol(const std::string& name, uint32_t value,
   return symbol(name, value, section.number(), type, sclass);
 }
 
+SectionBuilder& ObjectBuilder::sectionNumber(int16_t number) { return cSections.at(number - 1); }
+
+SymbolBuilder& ObjectBuilder::symbolNamed(const std::string& name) {
+  for (auto& symbol : cSymbols)
+    if (symbol.cName == name) return symbol;
+  return cSymbols.at(cSymbols.size());  // throws: no such symbol in the fixture
+}
+
 uint32_t ObjectBuilder::stringOffset(const std::string& text) {
   for (const auto& [offset, string] : cStrings)
     if (string == text) return offset;

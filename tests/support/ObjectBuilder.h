@@ -8,7 +8,7 @@
 //   auto& code = obj.section(".code", 0x20, 0x100);
 //   code.data({0x01, 0x02}).reloc(0, 3, 0, 4).line(0, 12, 0x100, 1, 3);
 //   obj.symbol(".file", 0, -2, 0, 103).auxFile("main.c");
-//   obj.symbol("_main", 0, code, 0x20, 2).auxFcn({.size = 2});
+//   obj.symbol("_main", 0, code, 0x40, 2).auxFcn({.size = 2});
 //   std::string image = obj.bytes();
 //
 //   LibraryBuilder lib;
@@ -70,7 +70,7 @@ struct AuxFcn {
   // worked out as the tool chain's layout does: the position of the last
   // line entry of the symbol's section that has flag bit 0 and names this
   // symbol's index as its function (0 when there is none).
-  std::optional<uint32_t> lnnoptr;
+  std::optional<uint32_t> lnnoptr = std::nullopt;
   uint32_t endndx = 0;
   int16_t actscnum = 0;
 };
@@ -273,6 +273,11 @@ class ObjectBuilder {
                         int8_t sclass);
   SymbolBuilder& symbol(const std::string& name, uint32_t value, const SectionBuilder& section,
                         uint32_t type, int8_t sclass);
+
+  // The section of that number (from 1) and the first symbol of that name,
+  // to change a fixture after it was built.
+  SectionBuilder& sectionNumber(int16_t number);
+  SymbolBuilder& symbolNamed(const std::string& name);
 
   // String table: the offset of a string, added at the end when missing.
   uint32_t stringOffset(const std::string& text);
