@@ -160,8 +160,10 @@ void Parser::handleCodePage(const Memory& page, ParserClient& client) {
     return;
   }
   if (!page.isProtected()) {
-    if (!cMergeOpen) cMergedPageStart = page.getStart();
-    cMergedPageEnd = page.getEnd();
+    // The run reaches from its lowest to its highest address, so that a
+    // merged page never starts above its end, whatever the pages' order.
+    if (!cMergeOpen || page.getStart() < cMergedPageStart) cMergedPageStart = page.getStart();
+    if (!cMergeOpen || page.getEnd() > cMergedPageEnd) cMergedPageEnd = page.getEnd();
     cMergeOpen = true;
     return;
   }
