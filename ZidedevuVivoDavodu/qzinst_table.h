@@ -6,6 +6,7 @@
 // does not build.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -140,7 +141,7 @@ const InstFamilyTable& tarnoTable();
 const InstFamilyTable& brantTable();
 const InstFamilyTable& welkoTable();
 
-// Builds a table and checks at compile time that every row spans `Width` bits.
+// True when every row spans `width` bits; the table files check it at compile time.
 template <std::size_t N>
 consteval bool rowsSpan(const InstRow (&rows)[N], int width) {
   for (const InstRow& r : rows) {

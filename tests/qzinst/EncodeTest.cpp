@@ -81,6 +81,10 @@ const std::vector<EncodeCase>& encodeCases() {
       {"WELKO BRA offset -1", kWelko, 0x0000, {opcode(17), operand(1, 0xFFFFFFFF)}, 0x33FF},
       {"WELKO MOVWF", kWelko, 0x0000, {opcode(65), operand(1, 0x7F)}, 0x00FF},
       {"opcode keeps operand fields", kVelmo, 0x0785, {opcode(35)}, 0x0385},
+      {"MOVLW ignored bits survive operand insertion", kVelmo, 0x3355, {operand(1, 0xAA)}, 0x33AA},
+      {"CLRW opcode keeps its ignored bits", kVelmo, 0x007F, {opcode(27)}, 0x017F},
+      {"QUISP MOVLR ignored bits survive", kQuisp, 0xBB0F, {operand(1, 0xA)}, 0xBBAF},
+      {"TARNO high bits survive", kTarno, 0xA000, {opcode(61), operand(1, 0x3C)}, 0xAC3C},
   };
   return cases;
 }
