@@ -50,17 +50,32 @@ bool takeField(const char*& position, std::string& field) {
   }
 }
 
-// The fields of one line, at most `limit` of them (kind included).
-std::vector<std::string> fieldsOf(const std::string& line, std::size_t limit) {
-  std::vector<std::string> fields;
-  const char* position = line.c_str();
-  std::string field;
-  while (fields.size() < limit && takeField(position, field)) fields.push_back(field);
-  return fields;
-}
+// The fields of one line, at most `limit` of them (kind included). The
+// texts are kept from line to line, so walking the index allocates little.
+class Fields {
+ public:
+  void read(const std::string& line, std::size_t limit) {
+    cCount = 0;
+    const char* position = line.c_str();
+    while (cCount < limit) {
+      if (cTexts.size() == cCount) cTexts.emplace_back();
+      if (!takeField(position, cTexts[cCount])) break;
+      ++cCount;
+    }
+  }
+  std::size_t size() const { return cCount; }
+  const std::string& operator[](std::size_t index) const {
+    VV_ASSERT(index < cCount);
+    return cTexts[index];
+  }
 
-bool hasKind(const std::vector<std::string>& fields, const char* kind) {
-  return !fields.empty() && fields[0] == kind;
+ private:
+  std::vector<std::string> cTexts;
+  std::size_t cCount = 0;
+};
+
+bool hasKind(const Fields& fields, const char* kind) {
+  return fields.size() > 0 && fields[0] == kind;
 }
 
 std::uint32_t hexValue(const std::string& field) { return platform::parseUnsigned32(field, 16); }
@@ -144,10 +159,9 @@ bool readLine(std::FILE* file, std::string& line) {
   return true;
 }
 
-bool readFields(std::FILE* file, std::size_t limit, std::vector<std::string>& fields,
-                std::string& line) {
+bool readFields(std::FILE* file, std::size_t limit, Fields& fields, std::string& line) {
   if (!readLine(file, line)) return false;
-  fields = fieldsOf(line, limit);
+  fields.read(line, limit);
   return true;
 }
 
@@ -155,7 +169,7 @@ bool readFields(std::FILE* file, std::size_t limit, std::vector<std::string>& fi
 
 // Fills `target[i]` from `fields[first + i]` for the fields the line gives;
 // the rest keep their zero.
-void takeHexFields(const std::vector<std::string>& fields, std::size_t first,
+void takeHexFields(const Fields& fields, std::size_t first,
                    std::initializer_list<std::uint32_t*> targets) {
   std::size_t index = first;
   for (std::uint32_t* target : targets) {
@@ -166,7 +180,7 @@ void takeHexFields(const std::vector<std::string>& fields, std::size_t first,
 
 int readPartLine(std::FILE* file, const std::string& requestedName, PartInfo& part) {
   std::string line;
-  std::vector<std::string> fields;
+  Fields fields;
   if (!readFields(file, 14, fields, line)) return 15;
   if (!hasKind(fields, "PART_INFO_TYPE")) return 16;
   if (fields.size() > 1) part.cProcId = hexValue(fields[1]);
@@ -186,7 +200,8 @@ int readSetting(std::FILE* file, SettingValue& setting) {
   std::string line;
   if (!readLine(file, line)) return 24;
   if (resBracketBalance(line) == 0) {
-    std::vector<std::string> fields = fieldsOf(line, 5);
+    Fields fields;
+    fields.read(line, 5);
     if (!hasKind(fields, "SETTING_VALUE_TYPE")) return 25;
     if (fields.size() > 1) setting.cName = fields[1];
     if (fields.size() > 2) setting.cDescription = fields[2];
@@ -196,7 +211,8 @@ int readSetting(std::FILE* file, SettingValue& setting) {
   }
   // Stray brackets in the description: the name is read as usual, the
   // description by counting brackets, the value right after it.
-  std::vector<std::string> fields = fieldsOf(line, 2);
+  Fields fields;
+  fields.read(line, 2);
   if (!hasKind(fields, "SETTING_VALUE_TYPE")) return 25;
   if (fields.size() > 1) setting.cName = fields[1];
   BracketedDescription bracketed = describeWithBrackets(line);
@@ -212,7 +228,7 @@ int readSetting(std::FILE* file, SettingValue& setting) {
 // Reads a switch line into `sw`; its settings follow once it is in place.
 int readSwitchLine(std::FILE* file, SwitchInfo& sw) {
   std::string line;
-  std::vector<std::string> fields;
+  Fields fields;
   if (!readFields(file, 6, fields, line)) return 21;
   if (!hasKind(fields, "SWITCH_INFO_TYPE")) return 22;
   if (fields.size() > 1) sw.cName = fields[1];
@@ -224,7 +240,7 @@ int readSwitchLine(std::FILE* file, SwitchInfo& sw) {
 
 int readRegisterLine(std::FILE* file, ConfigRegInfo& reg) {
   std::string line;
-  std::vector<std::string> fields;
+  Fields fields;
   if (!readFields(file, 6, fields, line)) return 18;
   if (!hasKind(fields, "CONFIGREG_INFO_TYPE")) return 19;
   takeHexFields(fields, 1, {&reg.cAddress, &reg.cMask, &reg.cValue, &reg.cSwitchCount});
@@ -268,9 +284,9 @@ int readPartBlock(std::FILE* file, const std::string& requestedName) {
 }
 
 // Reads the version line and the first index line; 0 when both are there.
-int readHeader(std::FILE* file, std::vector<std::string>& indexFields) {
+int readHeader(std::FILE* file, Fields& indexFields) {
   std::string line;
-  std::vector<std::string> fields;
+  Fields fields;
   if (!readFields(file, 2, fields, line) || !hasKind(fields, "RES_FILE_VERSION_INFO_TYPE")) {
     return 11;
   }
@@ -284,7 +300,7 @@ int readHeader(std::FILE* file, std::vector<std::string>& indexFields) {
 
 // Walks the index from its first line; the offset of the part's block, or
 // nullopt when no index line names the part.
-std::optional<std::uint32_t> findInIndex(std::FILE* file, std::vector<std::string> fields,
+std::optional<std::uint32_t> findInIndex(std::FILE* file, Fields& fields,
                                          const std::string& name) {
   std::string line;
   for (;;) {
@@ -327,10 +343,10 @@ const char* errorText(int code) {
 int resLoadPart(const char* partName, const char* programPath) {
   if (partName == nullptr) return 10;
   FilePtr file = openDatabase(programPath);
-  std::vector<std::string> indexFields;
+  Fields indexFields;
   if (int code = readHeader(file.get(), indexFields)) return code;
   std::string name = platform::toUpperAscii(partName);
-  std::optional<std::uint32_t> offset = findInIndex(file.get(), std::move(indexFields), name);
+  std::optional<std::uint32_t> offset = findInIndex(file.get(), indexFields, name);
   if (!offset) return 14;
   if (std::fseek(file.get(), static_cast<long>(*offset), SEEK_SET) != 0) return 15;
   return readPartBlock(file.get(), name);
@@ -339,7 +355,7 @@ int resLoadPart(const char* partName, const char* programPath) {
 std::optional<std::vector<std::string>> resListParts(const char* programPath) {
   FilePtr file = openDatabase(programPath);
   std::string line;
-  std::vector<std::string> fields;
+  Fields fields;
   if (!readFields(file.get(), 1, fields, line) || !hasKind(fields, "RES_FILE_VERSION_INFO_TYPE")) {
     return std::nullopt;
   }
