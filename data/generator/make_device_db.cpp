@@ -158,6 +158,7 @@ class SourceReader {
     std::vector<std::string> words;
     std::string description;
     splitDescription(line, words, description);
+    if (words.empty()) return fail("statement expected");
     const std::string& keyword = words[0];
     if (keyword == "version") return version(words);
     if (keyword == "group") return group(words);
