@@ -7,4 +7,11 @@ set(VV_COMMON_SOURCES
   Trace.cpp
   StringUtil.cpp
   ToolIdentity.cpp
+  # object files and libraries
+  CoffRecords.cpp
+  CoffFile.cpp
+  CoffRead.cpp
+  CoffWrite.cpp
+  CoffVerify.cpp
+  Archive.cpp
 )

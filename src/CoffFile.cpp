@@ -1,0 +1,146 @@
+#include "CoffFile.h"
+
+#include "Message.h"
+
+#include <cstring>
+#include <sstream>
+
+namespace {
+
+std::string inlineName(const char (&field)[8]) { return std::string(field, strnlen(field, 8)); }
+
+void storeInline(char (&field)[8], const std::string& name) {
+  std::memset(field, 0, sizeof field);
+  std::memcpy(field, name.data(), name.size());
+}
+
+// The first offset whose string equals the name, in ascending offset order.
+const std::int32_t* findOffset(const CoffStringTable& stringTbl, const std::string& name) {
+  for (const auto& [offset, text] : stringTbl) {
+    if (text == name) return &offset;
+  }
+  return nullptr;
+}
+
+const std::string* lookUp(const CoffStringTable& stringTbl, std::uint32_t offset) {
+  const auto found = stringTbl.find(static_cast<std::int32_t>(offset));
+  return found == stringTbl.end() ? nullptr : &found->second;
+}
+
+[[noreturn]] void fatal(const std::string& where, const std::string& text) {
+  Message::report(msgError, where, text, true);
+  std::abort();  // not reached: a fatal report ends the process
+}
+
+void reportMissingName(const char* kind, const std::string& name) {
+  std::ostringstream text;
+  text << "Could not find " << kind << " name '" << name << "' in string table." << '\0';
+  Message::reportStream(msgError, "Coff::setName()", text, true);
+}
+
+}  // namespace
+
+std::string Coff::getName(const CoffScnHdr& hdr, const CoffStringTable& stringTbl) {
+  if (!isScnNameInStringTbl(hdr)) return inlineName(hdr._s_name);
+  const std::string* name = lookUp(stringTbl, hdr._s_offset);
+  if (!name) fatal("Coff::getName()", "Unable to find section name in string table.");
+  return *name;
+}
+
+std::string Coff::getName(const CoffSymbol& sym, const CoffStringTable& stringTbl) {
+  if (!isSymNameInStringTbl(sym)) return inlineName(sym._n_name);
+  const std::string* name = lookUp(stringTbl, sym._n_offset);
+  if (!name) fatal("Coff::getName()", "Unable to find symbol name in string table.");
+  return *name;
+}
+
+std::string Coff::getName(const CoffAuxFile& aux, const CoffStringTable& stringTbl) {
+  const std::string* name = lookUp(stringTbl, aux.x_offset);
+  if (!name) fatal("Coff::getName()", "Unable to find aux_file name in string table.");
+  return *name;
+}
+
+void Coff::setName(CoffScnHdr& hdr, const CoffStringTable& stringTbl, const std::string& name) {
+  if (name.size() <= 8) {
+    storeInline(hdr._s_name, name);
+    return;
+  }
+  const std::int32_t* offset = findOffset(stringTbl, name);
+  if (!offset) reportMissingName("section", name);
+  hdr._s_zeroes = 0;
+  hdr._s_offset = static_cast<std::uint32_t>(*offset);
+}
+
+void Coff::setName(CoffSymbol& sym, const CoffStringTable& stringTbl, const std::string& name) {
+  if (name.size() <= 8) {
+    storeInline(sym._n_name, name);
+    return;
+  }
+  const std::int32_t* offset = findOffset(stringTbl, name);
+  if (!offset) reportMissingName("symbol", name);
+  sym._n_zeroes = 0;
+  sym._n_offset = static_cast<std::uint32_t>(*offset);
+}
+
+void Coff::removeSection(const std::string& name) {
+  for (auto it = cScnNum.begin(); it != cScnNum.end(); ++it) {
+    if (it->second == name) {
+      cScnNum.erase(it);
+      break;
+    }
+  }
+  cScnHdr.erase(name);
+  cRawData.erase(name);
+  cReloc.erase(name);
+  cLineNum.erase(name);
+  for (std::size_t i = 0; i < cSymTbl.size() && i < cAuxKind.size(); ++i) {
+    if (cAuxKind[i] != AuxNone) continue;
+    CoffSymbol& sym = cSymTbl[i].sym;
+    if (inlineName(sym._n_name) == name) {
+      sym.n_scnum = -3;
+      break;
+    }
+  }
+}
+
+void Coff::print(std::ostream& out) const {
+  static const std::vector<CoffReloc> noRelocs;
+  static const std::vector<CoffLineNum> noLines;
+  out << "CoffFile: " << std::endl << std::endl;
+  printFileHdr(out, cFileHdr);
+  out << std::endl;
+  printOptHdr(out, cOptHdr);
+  out << std::endl;
+  for (const auto& [number, name] : cScnNum) {
+    const auto hdr = cScnHdr.find(name);
+    printScnHdr(out, hdr == cScnHdr.end() ? CoffScnHdr{} : hdr->second);
+    out << std::endl;
+    const auto lines = cLineNum.find(name);
+    for (const CoffLineNum& line : lines == cLineNum.end() ? noLines : lines->second) {
+      printLineNum(out, line);
+    }
+    if (lines != cLineNum.end() && !lines->second.empty()) out << std::endl;
+    const auto relocs = cReloc.find(name);
+    for (const CoffReloc& reloc : relocs == cReloc.end() ? noRelocs : relocs->second) {
+      printReloc(out, reloc);
+    }
+    if (relocs != cReloc.end() && !relocs->second.empty()) out << std::endl;
+    out << "Raw Data: " << std::endl;
+    const auto data = cRawData.find(name);
+    if (data != cRawData.end()) {
+      data->second.print(out);
+      out << std::endl << std::endl;
+    }
+  }
+  out << "Symbol Table: " << std::endl;
+  for (std::size_t i = 0; i < cSymTbl.size(); ++i) {
+    out << "Index[" << i << "]= ";
+    printSymEntry(out, cSymTbl[i], i < cAuxKind.size() ? cAuxKind[i] : AuxNone);
+  }
+  if (!cSymTbl.empty()) out << std::endl;
+  out << "String Table: " << std::endl;
+  for (const auto& [offset, text] : cStringTbl) {
+    out << "Offset[" << offset << "]= " << text << std::endl;
+  }
+  if (!cStringTbl.empty()) out << std::endl;
+}

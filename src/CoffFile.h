@@ -1,0 +1,91 @@
+// One object file in memory: its records sorted into tables by section name,
+// with the symbol table and the string table beside them. Read from a file or
+// a library member (CoffRead.cpp), laid out and written (CoffWrite.cpp) and
+// checked for consistency (CoffVerify.cpp).
+#pragma once
+
+#include "CoffRecords.h"
+#include "RawData.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// String-table offset -> string (without its NUL byte).
+using CoffStringTable = std::map<std::int32_t, std::string>;
+
+class Coff {
+ public:
+  using ScnType = CoffScnType;
+  static constexpr ScnType unknown = scnUnknown;
+  static constexpr ScnType code = scnCode;
+  static constexpr ScnType idata = scnIData;
+  static constexpr ScnType udata = scnUData;
+  static constexpr ScnType romdata = scnRomData;
+  static constexpr ScnType actrec = scnActRec;
+
+  Coff() = default;
+  Coff(const Coff&) = default;
+  Coff& operator=(const Coff&) = default;
+  Coff(Coff&&) = default;
+  Coff& operator=(Coff&&) = default;
+  ~Coff() = default;
+
+  // Names of sections, symbols and ".file" aux entries: the inline name, or
+  // the string-table entry the field points to. A missing entry is fatal.
+  static std::string getName(const CoffScnHdr& hdr, const CoffStringTable& stringTbl);
+  static std::string getName(const CoffSymbol& sym, const CoffStringTable& stringTbl);
+  static std::string getName(const CoffAuxFile& aux, const CoffStringTable& stringTbl);
+  // Stores a name: inline when it has at most 8 characters, else the offset
+  // of its first entry in the string table, where it must already stand
+  // (fatal otherwise).
+  static void setName(CoffScnHdr& hdr, const CoffStringTable& stringTbl, const std::string& name);
+  static void setName(CoffSymbol& sym, const CoffStringTable& stringTbl, const std::string& name);
+
+  // Removes the section from every table and gives the first symbol of that
+  // inline name the section number -3.
+  void removeSection(const std::string& name);
+  // Debug dump of the whole object.
+  void print(std::ostream& out) const;
+
+  // Reads an object file; null after an error report.
+  static std::unique_ptr<Coff> make(const std::string& fileName);
+  // Reads the object image that starts at `offset` in an open file (a library
+  // member); null after an error report. The file stays open.
+  static std::unique_ptr<Coff> make(std::FILE* file, std::int64_t offset, const std::string& name);
+
+  // Lays the object out for writing and stamps the current time.
+  void preWrite();
+  // Lays the object out for writing, keeping its time stamp: sets the counts
+  // and file positions of the headers and the function aux entries' line
+  // pointers. preWrite is this and the time stamp.
+  void layOut();
+  // Points each function's first aux entry at its first line-number entry.
+  void fixupAuxFcns();
+  // Number of bytes write() writes.
+  std::uint32_t size() const;
+  // Writes to the file named cName; false after an error report.
+  bool write() const;
+  // Writes into an open file from `offset` on; false after an error report.
+  bool write(std::FILE* file, std::int64_t offset) const;
+
+  // Checks that the tables agree with each other; reports every
+  // inconsistency and returns false when there was one.
+  bool verify() const;
+
+  std::string cName;
+  CoffFileHdr cFileHdr{};
+  CoffOptHdr cOptHdr{};
+  std::map<std::int32_t, std::string> cScnNum;  // section number -> name
+  std::map<std::string, CoffScnHdr> cScnHdr;
+  std::map<std::string, RawData> cRawData;
+  std::map<std::string, std::vector<CoffReloc>> cReloc;
+  std::map<std::string, std::vector<CoffLineNum>> cLineNum;
+  std::vector<CoffSymEntry> cSymTbl;
+  std::vector<AuxKind> cAuxKind;  // one per entry of cSymTbl
+  CoffStringTable cStringTbl;
+};

@@ -1,0 +1,301 @@
+// Reading an object image into a Coff. Every count, pointer and size of the
+// headers is checked against the bytes the file actually holds before any
+// buffer is sized by it.
+#include "CoffFile.h"
+
+#include "FileHandle.h"
+#include "Message.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <sstream>
+
+namespace {
+
+// Sections without contents in the file (udata) are held as zero bytes in
+// memory; their size is not backed by the file, so their total is bounded by
+// far more than any target's memory holds.
+constexpr std::uint64_t kMaxZeroFilledBytes = std::uint64_t{1} << 24;
+
+// The bytes of one object image inside an open file, read at positions
+// relative to the image's first byte and never past the file's end.
+class ObjectImage {
+ public:
+  ObjectImage(std::FILE* file, std::int64_t base) : cFile(file), cBase(base) {
+    const std::int64_t length = fileLength(file);
+    cAvailable = (base >= 0 && length > base) ? static_cast<std::uint64_t>(length - base) : 0;
+    cBudget = cAvailable;
+  }
+
+  // Whether `length` bytes stand at `position`.
+  bool holds(std::uint64_t position, std::uint64_t length) const {
+    return position <= cAvailable && length <= cAvailable - position;
+  }
+
+  bool readAt(std::uint64_t position, void* destination, std::size_t length) {
+    if (!holds(position, length)) return false;
+    if (fseeko(cFile, static_cast<off_t>(cBase + static_cast<std::int64_t>(position)), SEEK_SET) != 0) {
+      return false;
+    }
+    return std::fread(destination, 1, length, cFile) == length;
+  }
+
+  // Records of the sections are taken from file bytes that no other record
+  // took: a hostile file whose sections all point at the same bytes cannot
+  // make the object larger than the file.
+  bool take(std::uint64_t length) {
+    if (length > cBudget) return false;
+    cBudget -= length;
+    return true;
+  }
+
+ private:
+  static std::int64_t fileLength(std::FILE* file) {
+    struct stat info {};
+    if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode)) return info.st_size;
+    // Not a regular file (or a memory stream): ask the stream itself.
+    const off_t here = ftello(file);
+    if (fseeko(file, 0, SEEK_END) != 0) return 0;
+    const off_t end = ftello(file);
+    if (here >= 0) fseeko(file, here, SEEK_SET);
+    return end < 0 ? 0 : end;
+  }
+
+  std::FILE* cFile;
+  std::int64_t cBase;
+  std::uint64_t cAvailable = 0;
+  std::uint64_t cBudget = 0;
+};
+
+bool fail(const std::string& name, const char* what) {
+  std::ostringstream text;
+  text << "Coff file '" << name << "' " << what << '\0';
+  Message::reportStream(msgError, "Coff::make()", text, false);
+  return false;
+}
+
+class Reader {
+ public:
+  Reader(std::FILE* file, std::int64_t offset, const std::string& name)
+      : cImage(file, offset), cName(name), cCoff(std::make_unique<Coff>()) {
+    cCoff->cName = name;
+  }
+
+  std::unique_ptr<Coff> read() {
+    if (!readHeaders()) return nullptr;
+    if (!readStringTable()) return nullptr;
+    if (!readSymbolTable()) return nullptr;
+    if (!readSections()) return nullptr;
+    return std::move(cCoff);
+  }
+
+ private:
+  CoffFileHdr& fileHdr() { return cCoff->cFileHdr; }
+
+  bool readHeaders() {
+    if (!cImage.readAt(0, &fileHdr(), sizeof(CoffFileHdr))) {
+      return fail(cName, "could not read file header.");
+    }
+    if (fileHdr().f_magic == kCoffMagicOld) {
+      std::ostringstream text;
+      text << "Coff file format for '" << cName << "' is out of date." << '\0';
+      Message::reportStream(msgError, "Coff::make()", text, false);
+      return false;
+    }
+    if (fileHdr().f_magic != kCoffMagic) {
+      return fail(cName, "does not appear to be a valid COFF file.");
+    }
+    if (fileHdr().f_opthdr == sizeof(CoffOptHdr)) {
+      if (!cImage.readAt(sizeof(CoffFileHdr), &cCoff->cOptHdr, sizeof(CoffOptHdr))) {
+        return fail(cName, "could not read optional file header.");
+      }
+    } else {
+      fail(cName, "missing optional file header.");
+      cShortForm = true;
+    }
+    return true;
+  }
+
+  bool readStringTable() {
+    // An object without symbols written by older tools holds f_symptr 0: it
+    // then has no string table that could be found.
+    if (fileHdr().f_nsyms == 0 && fileHdr().f_symptr == 0) return true;
+    const std::uint64_t position =
+        std::uint64_t{fileHdr().f_symptr} + std::uint64_t{20} * fileHdr().f_nsyms;
+    std::uint32_t length = 0;
+    if (!cImage.readAt(position, &length, sizeof length)) {
+      return fail(cName, "could not read string table length.");
+    }
+    if (length <= 4) return true;
+    const std::uint64_t count = length - 4;
+    if (!cImage.holds(position + 4, count)) return fail(cName, "could not read string table.");
+    std::string bytes(count, '\0');
+    if (!cImage.readAt(position + 4, bytes.data(), bytes.size())) {
+      return fail(cName, "could not read string table.");
+    }
+    std::size_t scan = 0;
+    while (scan < bytes.size() && bytes[scan] != '\0') {
+      std::size_t end = bytes.find('\0', scan);
+      if (end == std::string::npos) end = bytes.size();
+      cCoff->cStringTbl[static_cast<std::int32_t>(scan + 4)] = bytes.substr(scan, end - scan);
+      scan = end + 1;
+    }
+    cNextString = scan + 4;
+    return true;
+  }
+
+  bool readSymbolTable() {
+    const std::uint32_t count = fileHdr().f_nsyms;
+    const std::uint64_t length = std::uint64_t{20} * count;
+    if (!cImage.holds(fileHdr().f_symptr, length)) return fail(cName, "could not read symbol table.");
+    std::vector<CoffSymEntry> table(count);
+    if (count > 0 && !cImage.readAt(fileHdr().f_symptr, table.data(), length)) {
+      return fail(cName, "could not read symbol table.");
+    }
+    cCoff->cSymTbl.reserve(count);
+    cCoff->cAuxKind.reserve(count);
+    for (std::uint64_t i = 0; i < count; ++i) {
+      append(table[i], AuxNone);
+      const AuxKind kind = auxKindOf(table[i].sym);
+      if (kind == AuxNone) continue;  // its aux entries are read as symbols
+      if (cShortForm && kind == AuxFile && i + 1 < count) moveFileName(table[i + 1]);
+      const std::uint64_t numAux = table[i].sym.n_numaux;
+      if (i + numAux < count) {
+        for (std::uint64_t k = 1; k <= numAux; ++k) append(table[i + k], k == 1 ? kind : AuxCalls);
+      }
+      i += numAux;
+    }
+    return true;
+  }
+
+  // The short form keeps a ".file" name as text in the aux entry; it goes to
+  // the string table and the entry points at it, as in the full form.
+  void moveFileName(CoffSymEntry& aux) {
+    const std::size_t length = strnlen(reinterpret_cast<const char*>(aux.bytes), sizeof aux.bytes);
+    std::string text(reinterpret_cast<const char*>(aux.bytes), length);
+    aux.file.x_offset = static_cast<std::uint32_t>(cNextString);
+    aux.file.x_incline = 0;
+    cCoff->cStringTbl[static_cast<std::int32_t>(cNextString)] = std::move(text);
+    cNextString += length + 1;
+  }
+
+  void append(const CoffSymEntry& entry, AuxKind kind) {
+    cCoff->cSymTbl.push_back(entry);
+    cCoff->cAuxKind.push_back(kind);
+  }
+
+  bool readSections() {
+    const std::uint64_t first = sizeof(CoffFileHdr) + std::uint64_t{fileHdr().f_opthdr};
+    for (std::uint32_t k = 1; k <= fileHdr().f_nscns; ++k) {
+      CoffScnHdr hdr{};
+      if (!cImage.readAt(first + 40 * std::uint64_t{k - 1}, &hdr, sizeof hdr)) {
+        return fail(cName, "could not read section header.");
+      }
+      // A name that points to no string is bad input here, not a fault of
+      // the program: the reader reports it and gives no object.
+      if (isScnNameInStringTbl(hdr) &&
+          !cCoff->cStringTbl.count(static_cast<std::int32_t>(hdr._s_offset))) {
+        std::ostringstream text;
+        text << "Unable to find section name in string table." << '\0';
+        Message::reportStream(msgError, "Coff::make()", text, false);
+        return false;
+      }
+      const std::string name = Coff::getName(hdr, cCoff->cStringTbl);
+      cCoff->cScnHdr[name] = hdr;
+      cCoff->cScnNum[static_cast<std::int32_t>(k)] = name;
+      if (hdr.s_size == 0) continue;
+      if (!readRawData(hdr, name)) return fail(cName, "could not read raw data.");
+      if (!readLineNumbers(hdr, name)) return fail(cName, "could not read line numbers.");
+      if (!readRelocations(hdr, name)) return fail(cName, "could not read relocation info.");
+    }
+    return true;
+  }
+
+  bool readRawData(const CoffScnHdr& hdr, const std::string& name) {
+    if (hdr.s_scnptr == 0) {
+      cZeroFilled += hdr.s_size;
+      if (cZeroFilled > kMaxZeroFilledBytes) return false;
+      cCoff->cRawData[name] = RawData(hdr.s_size);
+      return true;
+    }
+    if (!cImage.holds(hdr.s_scnptr, hdr.s_size) || !cImage.take(hdr.s_size)) return false;
+    RawData data(hdr.s_size);
+    if (!cImage.readAt(hdr.s_scnptr, data.data(), data.size())) return false;
+    cCoff->cRawData[name] = std::move(data);
+    return true;
+  }
+
+  bool readLineNumbers(const CoffScnHdr& hdr, const std::string& name) {
+    const std::uint64_t recordSize = cShortForm ? sizeof(CoffGnuLineNum) : sizeof(CoffLineNum);
+    const std::uint64_t length = recordSize * hdr.s_nlnno;
+    if (!cImage.holds(hdr.s_lnnoptr, length) || !cImage.take(length)) return false;
+    if (hdr.s_nlnno == 0) return true;
+    std::vector<CoffLineNum>& lines = cCoff->cLineNum[name];
+    lines.reserve(lines.size() + hdr.s_nlnno);
+    std::uint32_t function = 0;  // short form: the function whose lines follow
+    for (std::uint64_t j = 0; j < hdr.s_nlnno; ++j) {
+      const std::uint64_t position = hdr.s_lnnoptr + recordSize * j;
+      if (!cShortForm) {
+        CoffLineNum line{};
+        if (!cImage.readAt(position, &line, sizeof line)) return false;
+        lines.push_back(line);
+        continue;
+      }
+      CoffGnuLineNum record{};
+      if (!cImage.readAt(position, &record, sizeof record)) return false;
+      if (record.l_lnno == 0) {
+        function = record.l_paddr;
+      } else {
+        lines.push_back(CoffLineNum{0, record.l_lnno, record.l_paddr, 1, function});
+      }
+    }
+    return true;
+  }
+
+  bool readRelocations(const CoffScnHdr& hdr, const std::string& name) {
+    const std::uint64_t recordSize = cShortForm ? sizeof(CoffGnuReloc) : sizeof(CoffReloc);
+    const std::uint64_t length = recordSize * hdr.s_nreloc;
+    if (!cImage.holds(hdr.s_relptr, length) || !cImage.take(length)) return false;
+    if (hdr.s_nreloc == 0) return true;
+    std::vector<CoffReloc>& relocs = cCoff->cReloc[name];
+    relocs.reserve(relocs.size() + hdr.s_nreloc);
+    for (std::uint64_t j = 0; j < hdr.s_nreloc; ++j) {
+      const std::uint64_t position = hdr.s_relptr + recordSize * j;
+      if (!cShortForm) {
+        CoffReloc reloc{};
+        if (!cImage.readAt(position, &reloc, sizeof reloc)) return false;
+        relocs.push_back(reloc);
+        continue;
+      }
+      CoffGnuReloc record{};
+      if (!cImage.readAt(position, &record, sizeof record)) return false;
+      relocs.push_back(CoffReloc{record.r_vaddr, record.r_symndx, 0, 4});  // RELOCT_LOW
+    }
+    return true;
+  }
+
+  ObjectImage cImage;
+  std::string cName;
+  std::unique_ptr<Coff> cCoff;
+  bool cShortForm = false;
+  std::uint64_t cNextString = 4;  // the next free string-table offset
+  std::uint64_t cZeroFilled = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Coff> Coff::make(const std::string& fileName) {
+  const FileHandle file(std::fopen(fileName.c_str(), "rb"));
+  if (!file) {
+    std::ostringstream text;
+    text << "Could not open Coff file '" << fileName << "' for reading." << '\0';
+    Message::reportStream(msgError, "Coff::make()", text, false);
+    return nullptr;
+  }
+  return make(file.get(), 0, fileName);
+}
+
+std::unique_ptr<Coff> Coff::make(std::FILE* file, std::int64_t offset, const std::string& name) {
+  return Reader(file, offset, name).read();
+}

@@ -1,0 +1,248 @@
+// Layout and writing of an object: the parts stand in one fixed order with
+// nothing between them (file header, optional header, section headers, raw
+// data, relocations, line numbers, symbol table, string table).
+#include "CoffFile.h"
+
+#include "FileHandle.h"
+#include "Message.h"
+#include "StringUtil.h"
+#include "Trace.h"
+
+#include <ctime>
+#include <iostream>
+#include <sstream>
+
+namespace {
+
+constexpr std::uint32_t kSectionHeadersStart = sizeof(CoffFileHdr) + sizeof(CoffOptHdr);  // 38
+
+struct Part {
+  const char* name;
+  std::uint32_t start = 0;
+  std::uint32_t length = 0;
+  std::uint32_t end() const { return start + length; }
+};
+
+// Where the parts of an object stand, worked out from its contents alone.
+struct Parts {
+  Part secHdr{"secHdr"}, rawData{"rawData"}, reloc{"reloc"}, line{"line"}, symbol{"symbol"},
+      string{"string"};
+
+  explicit Parts(const Coff& coff) {
+    secHdr.start = kSectionHeadersStart;
+    secHdr.length = 40 * static_cast<std::uint32_t>(coff.cScnHdr.size());
+    rawData.start = secHdr.end();
+    for (const auto& [name, data] : coff.cRawData) {
+      const auto hdr = coff.cScnHdr.find(name);
+      if (hdr == coff.cScnHdr.end() || !isScnUData(hdr->second)) rawData.length += data.size();
+    }
+    reloc.start = rawData.end();
+    for (const auto& [name, relocs] : coff.cReloc) {
+      reloc.length += 12 * static_cast<std::uint32_t>(relocs.size());
+    }
+    line.start = reloc.end();
+    for (const auto& [name, lines] : coff.cLineNum) {
+      line.length += 16 * static_cast<std::uint32_t>(lines.size());
+    }
+    symbol.start = line.end();
+    symbol.length = 20 * static_cast<std::uint32_t>(coff.cSymTbl.size());
+    string.start = symbol.end();
+    string.length = 4;
+    for (const auto& [offset, text] : coff.cStringTbl) {
+      string.length += static_cast<std::uint32_t>(text.size()) + 1;
+    }
+  }
+
+  void trace(const char* key) const {
+    std::cout << std::endl << key << std::endl;
+    for (const Part* part : {&secHdr, &rawData, &reloc, &line, &symbol, &string}) {
+      std::cout << part->name << "Start=" << toHexString(part->start, 4) << ", " << part->name
+                << "Length=" << toHexString(part->length, 4) << std::endl;
+    }
+  }
+};
+
+template <typename T>
+const T* findIn(const std::map<std::string, T>& table, const std::string& name) {
+  const auto found = table.find(name);
+  return found == table.end() ? nullptr : &found->second;
+}
+
+class Writer {
+ public:
+  Writer(std::FILE* file, const std::string& name) : cFile(file), cName(name) {}
+
+  // Writes the bytes; on failure reports "could not write <what>".
+  bool put(const void* data, std::size_t length, const char* what) {
+    if (length == 0 || std::fwrite(data, 1, length, cFile) == length) return true;
+    std::ostringstream text;
+    text << "Coff file '" << cName << "' could not write " << what << '\0';
+    Message::reportStream(msgError, "Coff::write()", text, false);
+    return false;
+  }
+
+ private:
+  std::FILE* cFile;
+  const std::string& cName;
+};
+
+}  // namespace
+
+void Coff::preWrite() {
+  cFileHdr.f_timdat = static_cast<std::uint32_t>(std::time(nullptr));
+  layOut();
+}
+
+void Coff::layOut() {
+  const bool tracing = Trace::isOn(Trace::declare("Coff::preWrite"));
+  // Every numbered section has a header, so that the count written agrees
+  // with the headers written.
+  for (const auto& [number, name] : cScnNum) cScnHdr.try_emplace(name, CoffScnHdr{});
+  const Parts parts(*this);
+  if (tracing) parts.trace("Coff::preWrite");
+
+  cFileHdr.f_nscns = static_cast<std::uint16_t>(cScnHdr.size());
+  cFileHdr.f_nsyms = static_cast<std::uint32_t>(cSymTbl.size());
+  // Also without symbols: the string table is found through f_symptr.
+  cFileHdr.f_symptr = parts.symbol.start;
+  // The optional header is always written.
+  cFileHdr.f_opthdr = sizeof(CoffOptHdr);
+
+  std::uint32_t rawPosition = parts.rawData.start;
+  std::uint32_t relocPosition = parts.reloc.start;
+  std::uint32_t linePosition = parts.line.start;
+  for (const auto& [number, name] : cScnNum) {
+    CoffScnHdr& hdr = cScnHdr[name];
+    const RawData* data = findIn(cRawData, name);
+    const std::uint32_t size = data ? data->size() : 0;
+    const bool udata = isScnUData(hdr);
+    const std::uint32_t rawAt = rawPosition, relocAt = relocPosition, lineAt = linePosition;
+    hdr.s_size = size;
+    hdr.s_scnptr = (size == 0 || udata) ? 0 : rawPosition;
+    if (!udata) rawPosition += size;
+
+    const auto* relocs = findIn(cReloc, name);
+    const std::uint32_t relocCount = relocs ? static_cast<std::uint32_t>(relocs->size()) : 0;
+    hdr.s_nreloc = static_cast<std::uint16_t>(relocCount);
+    hdr.s_relptr = relocCount > 0 ? relocPosition : 0;
+    relocPosition += 12 * relocCount;
+
+    const auto* lines = findIn(cLineNum, name);
+    const std::uint32_t lineCount = lines ? static_cast<std::uint32_t>(lines->size()) : 0;
+    hdr.s_nlnno = static_cast<std::uint16_t>(lineCount);
+    hdr.s_lnnoptr = lineCount > 0 ? linePosition : 0;
+    linePosition += 16 * lineCount;
+
+    if (tracing) {
+      std::cout << "scnNum=" << number << ", secName=" << name << std::endl
+                << "raw data: size=" << toHexString(size, 4)
+                << ", ptr=" << toHexString(rawAt, 4) << std::endl
+                << "reloc: num=" << relocCount << ", ptr=" << toHexString(relocAt, 4)
+                << std::endl
+                << "line: num=" << lineCount << ", ptr=" << toHexString(lineAt, 4)
+                << std::endl;
+    }
+  }
+  fixupAuxFcns();
+  cFileHdr.f_magic = kCoffMagic;
+}
+
+void Coff::fixupAuxFcns() {
+  const bool tracing = Trace::isOn(Trace::declare("Coff::fixupAuxFcns"));
+  for (std::size_t i = 0; i < cSymTbl.size(); i += cSymTbl[i].sym.n_numaux + std::size_t{1}) {
+    const CoffSymbol& sym = cSymTbl[i].sym;
+    if (auxKindOf(sym) != AuxFcn || i + 1 >= cSymTbl.size()) continue;
+    // A function in no section (undefined, absolute) has no lines to point at.
+    const auto section = cScnNum.find(sym.n_scnum);
+    if (section == cScnNum.end()) continue;
+    const CoffScnHdr* hdr = findIn(cScnHdr, section->second);
+    const auto* lines = findIn(cLineNum, section->second);
+    if (!hdr || !lines) continue;
+    CoffAuxFcn& aux = cSymTbl[i + 1].fcn;
+    for (std::size_t k = 0; k < lines->size(); ++k) {
+      const CoffLineNum& line = (*lines)[k];
+      if (!isLineFcnStart(line) || line.l_fcnndx != i) continue;
+      const std::uint32_t pointer = hdr->s_lnnoptr + 16 * static_cast<std::uint32_t>(k);
+      if (tracing) {
+        std::cout << "Coff::fixupAuxFcns() - symbol '" << getName(sym, cStringTbl)
+                  << "' in section '" << section->second << "'  from "
+                  << toHexString(aux.x_lnnoptr, 4) << " to " << toHexString(pointer, 4)
+                  << std::endl;
+      }
+      aux.x_lnnoptr = pointer;
+    }
+  }
+}
+
+std::uint32_t Coff::size() const {
+  const Parts parts(*this);
+  const std::uint32_t length = parts.string.end();
+  if (Trace::isOn(Trace::declare("Coff::size"))) {
+    parts.trace("Coff::size");
+    std::cout << "fileLength=" << toHexString(length, 4) << std::endl;
+  }
+  return length;
+}
+
+bool Coff::write(std::FILE* file, std::int64_t offset) const {
+  fseeko(file, static_cast<off_t>(offset), SEEK_SET);  // a failed seek shows as a failed write
+  Writer out(file, cName);
+  if (!out.put(&cFileHdr, sizeof cFileHdr, "file header.")) return false;
+  if (!out.put(&cOptHdr, sizeof cOptHdr, "optional file header.")) return false;
+  for (const auto& [number, name] : cScnNum) {
+    const CoffScnHdr* hdr = findIn(cScnHdr, name);
+    const CoffScnHdr zero{};
+    if (!out.put(hdr ? hdr : &zero, sizeof(CoffScnHdr), "section header.")) return false;
+  }
+  for (const auto& [number, name] : cScnNum) {
+    const CoffScnHdr* hdr = findIn(cScnHdr, name);
+    const RawData* data = findIn(cRawData, name);
+    if ((hdr && isScnUData(*hdr)) || !data) continue;
+    if (!out.put(data->data(), data->size(), "raw data.")) return false;
+  }
+  for (const auto& [number, name] : cScnNum) {
+    if (const auto* relocs = findIn(cReloc, name)) {
+      for (const CoffReloc& reloc : *relocs) {
+        if (!out.put(&reloc, sizeof reloc, "reloc.")) return false;
+      }
+    }
+  }
+  for (const auto& [number, name] : cScnNum) {
+    if (const auto* lines = findIn(cLineNum, name)) {
+      for (const CoffLineNum& line : *lines) {
+        if (!out.put(&line, sizeof line, "lineinfo.")) return false;
+      }
+    }
+  }
+  for (const CoffSymEntry& entry : cSymTbl) {
+    if (!out.put(&entry, sizeof entry, "symbol.")) return false;
+  }
+  std::uint32_t stringLength = 4;
+  for (const auto& [stringOffset, text] : cStringTbl) {
+    stringLength += static_cast<std::uint32_t>(text.size()) + 1;
+  }
+  if (!out.put(&stringLength, sizeof stringLength, "string table length.")) return false;
+  for (const auto& [stringOffset, text] : cStringTbl) {
+    if (!out.put(text.c_str(), text.size() + 1, "string.")) return false;
+  }
+  return true;
+}
+
+bool Coff::write() const {
+  FileHandle file(std::fopen(cName.c_str(), "wb"));
+  if (!file) {
+    std::ostringstream text;
+    text << "Could not open Coff file '" << cName << "' for writing." << '\0';
+    Message::reportStream(msgError, "Coff::write()", text, false);
+    return false;
+  }
+  const bool written = write(file.get(), 0);
+  // Buffered bytes that cannot be stored fail only here.
+  if (std::fclose(file.release()) != 0 && written) {
+    std::ostringstream text;
+    text << "Coff file '" << cName << "' could not be written." << '\0';
+    Message::reportStream(msgError, "Coff::write()", text, false);
+    return false;
+  }
+  return written;
+}

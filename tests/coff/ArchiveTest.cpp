@@ -1,0 +1,374 @@
+// Library archives: member names and headers byte for byte, reading and its
+// errors, the symbol index, writing and reading back.
+#include "Archive.h"
+#include "CoffTestUtil.h"
+#include "Message.h"
+#include "ObjectBuilder.h"
+#include "TestSupport.h"
+#include "Trace.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+
+using namespace cofftest;
+using testsupport::LibraryBuilder;
+using testsupport::ObjectBuilder;
+using testsupport::TempDir;
+
+namespace {
+
+class ArchiveTest : public testing::Test {
+ protected:
+  void SetUp() override { Message::resetForTests(); }
+
+  std::string library(const std::string& bytes) {
+    const std::string path = cDir.file("lib" + std::to_string(++cCount) + ".lib");
+    testsupport::writeFile(path, bytes);
+    return path;
+  }
+
+  struct Opened {
+    std::unique_ptr<Archive> archive;
+    std::string output;
+  };
+  Opened open(const std::string& path) {
+    Opened result;
+    result.output = captureOutput([&] { result.archive = Archive::make(path); });
+    return result;
+  }
+
+  TempDir cDir;
+  int cCount = 0;
+};
+
+// A member that defines the given externals, each in its code section, and
+// refers to one undefined symbol.
+ObjectBuilder member(const std::vector<std::string>& externals, std::uint32_t timdat = 77) {
+  ObjectBuilder obj;
+  obj.fileHeader(0x1240, 0, timdat).optionalHeader(0x5678, 44200, 0x2550, 14, 8);
+  auto& code = obj.section(".code", 0x20);
+  code.data({1, 2, 3, 4});
+  obj.symbol(".code", 0, code, 0, 3).auxScn({.scnlen = 4});
+  for (const std::string& name : externals) obj.symbol(name, 0, code, 0x40, 2).auxFcn({});
+  obj.symbol("_undef", 0, 0, 0, 2);
+  code.reloc(0, obj.indexOf("_undef"), 0, 4);
+  return obj;
+}
+
+TEST(ArchiveNames, MemberNameFieldForms) {
+  char field[Archive::kNameFieldSize];
+  putMemberName(field, "sub/a.o");
+  EXPECT_EQ(std::string(field, 9), "sub\\a.o/ ");
+  EXPECT_EQ(std::string(field + 8, 248), std::string(248, ' '));
+  EXPECT_EQ(memberName(field), "sub\\a.o");
+
+  const std::string longName(300, 'n');
+  putMemberName(field, longName);
+  EXPECT_EQ(std::string(field, 255), std::string(255, 'n'));
+  EXPECT_EQ(field[255], '/');
+  EXPECT_EQ(memberName(field), std::string(255, 'n'));
+
+  std::memset(field, 'x', sizeof field);  // no "/" and no NUL: all 256
+  EXPECT_EQ(memberName(field), std::string(256, 'x'));
+  std::memcpy(field, "ab\0cd/", 6);
+  EXPECT_EQ(memberName(field), "ab");
+}
+
+TEST_F(ArchiveTest, MemberHeadersByteForByte) {
+  struct Case {
+    const char* what;
+    std::uint32_t timdat;
+    std::size_t extraBytes;  // contents that make the image 512 bytes
+    std::string date;
+  };
+  Archive archive;
+  archive.cName = cDir.file("h.lib");
+  auto small = readQuietly(member({"_a"}, 0).bytes(), "a.o");
+  auto large = readQuietly(member({"_b"}, 4294967295u).bytes(), "dir/b.o");
+  ASSERT_TRUE(small && large);
+  // Grow b's contents to make its image 512 bytes.
+  const std::uint32_t missing = 512 - large->size();
+  large->cRawData[".code"] = RawData(4 + missing);
+  archive.cMembers.push_back(std::move(small));
+  archive.cMembers.push_back(std::move(large));
+  ASSERT_TRUE(archive.write());
+  const std::string bytes = testsupport::readFile(archive.cName);
+  const std::uint32_t sizeA = archive.cMembers[0]->size();
+  ASSERT_EQ(bytes.substr(0, 8), "!<arch>\n");
+  const std::string headerA = bytes.substr(8, 280);
+  EXPECT_EQ(headerA, LibraryBuilder::memberHeader("a.o", 0, sizeA));
+  EXPECT_EQ(headerA.substr(0, 4), "a.o/");
+  EXPECT_EQ(headerA.substr(256, 12), std::string("0l\0\0\0\0\0\0\0\0\0\0", 12));
+  EXPECT_EQ(headerA.substr(278, 2), "`\n");
+  const std::string headerB = bytes.substr(8 + 280 + sizeA, 280);
+  EXPECT_EQ(headerB.substr(0, 8), "dir\\b.o/");
+  EXPECT_EQ(headerB.substr(256, 12), std::string("4294967295l\0", 12));
+  EXPECT_EQ(headerB.substr(268, 10), std::string("512l\0\0\0\0\0\0", 10));
+  EXPECT_EQ(headerB, LibraryBuilder::memberHeader("dir/b.o", 4294967295u, 512));
+  EXPECT_EQ(bytes.size(), 8 + 280 + sizeA + 280 + 512);
+}
+
+TEST_F(ArchiveTest, WrittenLibraryIsTheTestSideWritersBytes) {
+  LibraryBuilder builder;
+  builder.member("a.o", member({"_a1", "_a2"}));
+  builder.member("b.o", member({"a_very_long_external_name"}, 5));
+  const Opened read = open(library(builder.bytes()));
+  ASSERT_NE(read.archive, nullptr);
+  EXPECT_EQ(read.output, "");
+  read.archive->cName = cDir.file("again.lib");
+  ASSERT_TRUE(read.archive->write());
+  EXPECT_EQ(testsupport::readFile(cDir.file("again.lib")), builder.bytes());
+  // The same library written twice gives the same bytes.
+  read.archive->cName = cDir.file("third.lib");
+  ASSERT_TRUE(read.archive->write());
+  EXPECT_EQ(testsupport::readFile(cDir.file("third.lib")), builder.bytes());
+}
+
+TEST_F(ArchiveTest, EmptyLibraries) {
+  const Opened read = open(library("!<arch>\n"));
+  ASSERT_NE(read.archive, nullptr);
+  EXPECT_EQ(read.output, "");
+  EXPECT_TRUE(read.archive->cMembers.empty());
+  EXPECT_TRUE(read.archive->cSymbols.empty());
+  Archive empty;
+  empty.cName = cDir.file("empty.lib");
+  EXPECT_TRUE(empty.write());
+  EXPECT_EQ(testsupport::readFile(empty.cName), "!<arch>\n");
+}
+
+TEST_F(ArchiveTest, ReadErrors) {
+  LibraryBuilder good;
+  good.member("a.o", member({"_a"}));
+  const std::string goodBytes = good.bytes();
+  LibraryBuilder badMember;
+  badMember.member("a.o", member({"_a"}));
+  badMember.member("bad.o", std::string("not an object at all"));
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"short magic", "!<arc", "Error - Could not read archive magic string in library file '%'.\n"},
+      {"nothing", "", "Error - Could not read archive magic string in library file '%'.\n"},
+      {"bad magic", "!<arch>\r" + goodBytes.substr(8), "Error - File '%' is not a valid library file.\n"},
+      {"NUL in magic", std::string("!<arch\0\n", 8), "Error - File '%' is not a valid library file.\n"},
+      {"header without image", goodBytes + LibraryBuilder::memberHeader("c.o", 0, 100),
+       "Error - Coff file 'c.o' could not read file header.\n"
+       "Error - Could not build member 'c.o' in library file '%'. \n"},
+      {"bad member", badMember.bytes(),
+       "Error - Coff file 'bad.o' does not appear to be a valid COFF file.\n"
+       "Error - Could not build member 'bad.o' in library file '%'. \n"},
+      {"member cut short", goodBytes.substr(0, goodBytes.size() - 3),
+       "Error - Coff file 'a.o' could not read string table length.\n"
+       "Error - Could not build member 'a.o' in library file '%'. \n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = library(c.bytes);
+    std::string expected = c.message;
+    expected.replace(expected.find('%'), 1, path);
+    const Opened read = open(path);
+    EXPECT_EQ(read.archive, nullptr);
+    EXPECT_EQ(read.output, expected);
+  }
+  const Opened missing = open(cDir.file("none.lib"));
+  EXPECT_EQ(missing.archive, nullptr);
+  EXPECT_EQ(missing.output,
+            "Error - Could not open library file '" + cDir.file("none.lib") + "' for reading.\n");
+}
+
+TEST_F(ArchiveTest, TrailingBytesShorterThanAHeaderAreIgnored) {
+  LibraryBuilder builder;
+  builder.member("a.o", member({"_a"}));
+  builder.append(std::string(279, 'z'));
+  const Opened read = open(library(builder.bytes()));
+  ASSERT_NE(read.archive, nullptr);
+  EXPECT_EQ(read.output, "");
+  EXPECT_EQ(read.archive->cMembers.size(), 1u);
+}
+
+// Members get the object check: one whose relocation names no symbol makes
+// the library unreadable instead of reaching the linker.
+TEST_F(ArchiveTest, MembersAreChecked) {
+  ObjectBuilder bad = member({"_a"});
+  const_cast<testsupport::SectionBuilder&>(bad.sections()[0]).reloc(0, 99, 0, 4);
+  LibraryBuilder builder;
+  builder.member("bad.o", bad);
+  const std::string path = library(builder.bytes());
+  const Opened read = open(path);
+  EXPECT_EQ(read.archive, nullptr);
+  EXPECT_EQ(read.output,
+            "Error - Coff file 'bad.o', section '.code' reloc[1] has an invalid r_symndx.\n"
+            "Error - Could not build member 'bad.o' in library file '" + path + "'. \n");
+
+  // A symbol name that points to no string is caught here too, before the
+  // index would look it up.
+  ObjectBuilder badName = member({});
+  badName.symbol("_x", 0, 1, 0, 2).setNameOffset(999);
+  LibraryBuilder second;
+  second.member("n.o", badName);
+  const Opened named = open(library(second.bytes()));
+  EXPECT_EQ(named.archive, nullptr);
+  EXPECT_NE(named.output.find("Error - Coff file 'n.o' symbol[3] has an invalid n_offset.\n"),
+            std::string::npos);
+}
+
+TEST_F(ArchiveTest, DuplicateDefinitionsFirstMemberWins) {
+  LibraryBuilder builder;
+  builder.member("one.o", member({"_main"}));
+  builder.member("two.o", member({"_main", "_other"}));
+  builder.member("three.o", member({"_main"}));
+  const Opened read = open(library(builder.bytes()));
+  ASSERT_NE(read.archive, nullptr);
+  EXPECT_EQ(read.output,
+            "Error - Symbol '_main' has multiple external definitions.\n"
+            "Error - Symbol '_main' has multiple external definitions.\n");
+  EXPECT_TRUE(read.archive->hasSymbol("_main"));
+  const auto copy = read.archive->getMember("_main");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->cName, "one.o");
+  bool unique = true;
+  captureOutput([&] { unique = read.archive->makeSymbols(); });
+  EXPECT_FALSE(unique);
+}
+
+TEST_F(ArchiveTest, IndexAndMemberCopies) {
+  ObjectBuilder last = member({});
+  auto& code = const_cast<testsupport::SectionBuilder&>(last.sections()[0]);
+  last.symbol("_last", 0, code, 0, 2);  // the table's last entry
+  ObjectBuilder none;
+  none.fileHeader().optionalHeader(0, 0, 0, 14, 8);
+  LibraryBuilder builder;
+  builder.member("last.o", last);
+  builder.member("none.o", none);
+  const Opened read = open(library(builder.bytes()));
+  ASSERT_NE(read.archive, nullptr);
+  EXPECT_EQ(read.archive->cSymbols.size(), 1u);
+  EXPECT_TRUE(read.archive->hasSymbol("_last"));
+  EXPECT_FALSE(read.archive->hasSymbol("_undef"));
+  EXPECT_EQ(read.archive->getMember("_nothing"), nullptr);
+  auto first = read.archive->getMember("_last");
+  auto second = read.archive->getMember("_last");
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(first.get(), second.get());
+  first->removeSection(".code");
+  expectSameObject(*second, *read.archive->cMembers[0]);
+
+  const Archive copy(*read.archive);
+  EXPECT_EQ(copy.cName, read.archive->cName);
+  ASSERT_EQ(copy.cMembers.size(), 2u);
+  EXPECT_NE(copy.cMembers[0].get(), read.archive->cMembers[0].get());
+  EXPECT_EQ(copy.cSymbols.at("_last"), copy.cMembers[0].get());
+}
+
+TEST_F(ArchiveTest, WrittenAndReadBackFindsEveryMemberByEveryExternal) {
+  Archive archive;
+  archive.cName = cDir.file("many.lib");
+  std::map<std::string, std::string> definedBy;
+  for (int m = 0; m < 40; ++m) {
+    std::vector<std::string> externals;
+    for (int s = 0; s < 5; ++s) {
+      externals.push_back((s % 2 ? "_long_external_symbol_" : "_s") + std::to_string(m * 5 + s));
+      definedBy[externals.back()] = "sub/m" + std::to_string(m) + ".o";
+    }
+    auto coff = readQuietly(member(externals, m).bytes(), "sub/m" + std::to_string(m) + ".o");
+    ASSERT_NE(coff, nullptr);
+    archive.cMembers.push_back(std::move(coff));
+  }
+  EXPECT_TRUE(archive.makeSymbols());
+  ASSERT_TRUE(archive.write());
+  const Opened read = open(archive.cName);
+  ASSERT_NE(read.archive, nullptr);
+  EXPECT_EQ(read.output, "");
+  ASSERT_EQ(read.archive->cMembers.size(), 40u);
+  for (int m = 0; m < 40; ++m) {
+    EXPECT_EQ(read.archive->cMembers[m]->cName, "sub\\m" + std::to_string(m) + ".o");
+    Coff expected = *archive.cMembers[m];
+    expected.cName = read.archive->cMembers[m]->cName;
+    expectSameObject(expected, *read.archive->cMembers[m]);
+  }
+  EXPECT_EQ(read.archive->cSymbols.size(), definedBy.size());
+  for (const auto& [symbol, memberName] : definedBy) {
+    const auto found = read.archive->getMember(symbol);
+    ASSERT_NE(found, nullptr) << symbol;
+    std::string stored = memberName;
+    stored.replace(stored.find('/'), 1, "\\");
+    EXPECT_EQ(found->cName, stored);
+  }
+}
+
+// A member read in the short form is written so that the library reads back.
+TEST_F(ArchiveTest, ShortFormMemberReadsBackIntact) {
+  ObjectBuilder shortForm;
+  shortForm.fileHeader(0x1240, 0, 99).shortForm(0);
+  auto& code = shortForm.section(".code", 0x20);
+  code.data({1, 2, 3, 4}).shortLine(1, 0).shortLine(0, 7);
+  shortForm.symbol(".file", 0, -2, 0, 103).auxFile("s.c");
+  shortForm.symbol("_short", 0, code, 0x40, 2).auxFcn({});
+  code.reloc(0, 2, 0, 4);
+  const ReadResult read = readImage(shortForm.bytes(), "s.o");
+  ASSERT_NE(read.coff, nullptr);
+  const Coff asRead = *read.coff;
+
+  Archive archive;
+  archive.cName = cDir.file("short.lib");
+  archive.cMembers.push_back(std::make_unique<Coff>(asRead));
+  archive.cMembers.push_back(readQuietly(member({"_after"}).bytes(), "after.o"));
+  ASSERT_TRUE(archive.write());
+  const Opened back = open(archive.cName);
+  ASSERT_NE(back.archive, nullptr);
+  EXPECT_EQ(back.output, "");
+  ASSERT_EQ(back.archive->cMembers.size(), 2u);
+  const Coff& member0 = *back.archive->cMembers[0];
+  EXPECT_EQ(val(member0.cFileHdr.f_timdat), 99u);
+  EXPECT_EQ(val(member0.cFileHdr.f_opthdr), 18);
+  EXPECT_EQ(member0.cStringTbl, asRead.cStringTbl);
+  EXPECT_EQ(member0.cSymTbl.size(), asRead.cSymTbl.size());
+  EXPECT_EQ(val(member0.cLineNum.at(".code").at(0).l_fcnndx), 1u);
+  EXPECT_EQ(member0.cReloc.at(".code").size(), 1u);
+  EXPECT_EQ(std::memcmp(member0.cRawData.at(".code").data(), "\1\2\3\4", 4), 0);
+  EXPECT_TRUE(back.archive->hasSymbol("_short"));
+  EXPECT_TRUE(back.archive->hasSymbol("_after"));
+}
+
+TEST_F(ArchiveTest, WriteFailuresAreReported) {
+  Archive archive;
+  archive.cName = cDir.file("no/such/dir.lib");
+  bool written = true;
+  EXPECT_EQ(captureOutput([&] { written = archive.write(); }),
+            "Error - Could not open library file '" + archive.cName + "' for writing.\n");
+  EXPECT_FALSE(written);
+
+  archive.cName = "/dev/full";
+  archive.cMembers.push_back(readQuietly(member({"_a"}).bytes(), "a.o"));
+  EXPECT_EQ(captureOutput([&] { written = archive.write(); }),
+            "Error - Could not write library file '/dev/full'.\n");
+  EXPECT_FALSE(written);
+
+  // A member too large for the stream's buffer fails while it is written.
+  archive.cMembers[0]->cRawData[".code"] = RawData(100000);
+  EXPECT_EQ(captureOutput([&] { written = archive.write(); }),
+            "Error - Coff file 'a.o' could not write raw data.\n");
+  EXPECT_FALSE(written);
+}
+
+TEST_F(ArchiveTest, PrintAndTrace) {
+  LibraryBuilder builder;
+  builder.member("a.o", member({"_a", "_longer_name"}));
+  const Opened read = open(library(builder.bytes()));
+  ASSERT_NE(read.archive, nullptr);
+  std::ostringstream out;
+  read.archive->print(out);
+  EXPECT_EQ(out.str().substr(0, 103),
+            "Archive: \n  Symbols: \n    '_a' -> a.o\n    '_longer_name' -> a.o\n\n  Members: \n"
+            "    Member[0] = CoffFile: ");
+  Trace::set("Archive::makeSymbols", 1);
+  const std::string trace = captureOutput([&] { read.archive->makeSymbols(); });
+  Trace::set("Archive::makeSymbols", 0);
+  EXPECT_EQ(trace, "  Symbols: \n               '_a' -> a.o\n     '_longer_name' -> a.o\n\n");
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+#include "CoffTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace cofftest {
+
+std::string captureOutput(const std::function<void()>& action) {
+  std::fflush(stdout);
+  testing::internal::CaptureStdout();
+  action();
+  std::fflush(stdout);
+  return testing::internal::GetCapturedStdout();
+}
+
+ReadResult readImage(const std::string& image, const std::string& name, std::int64_t offset) {
+  ReadResult result;
+  std::FILE* file = std::tmpfile();
+  EXPECT_NE(file, nullptr);
+  const std::string filler(static_cast<std::size_t>(offset), 'F');
+  std::fwrite(filler.data(), 1, filler.size(), file);
+  std::fwrite(image.data(), 1, image.size(), file);
+  std::fflush(file);
+  std::rewind(file);
+  result.output = captureOutput([&] { result.coff = Coff::make(file, offset, name); });
+  std::fclose(file);
+  return result;
+}
+
+std::unique_ptr<Coff> readQuietly(const std::string& image, const std::string& name) {
+  ReadResult result = readImage(image, name);
+  EXPECT_EQ(result.output, "");
+  return std::move(result.coff);
+}
+
+std::string writtenBytes(const Coff& coff) {
+  std::FILE* file = std::tmpfile();
+  EXPECT_NE(file, nullptr);
+  EXPECT_TRUE(coff.write(file, 0));
+  std::fflush(file);
+  const long length = std::ftell(file);
+  std::string bytes(static_cast<std::size_t>(length), '\0');
+  std::rewind(file);
+  EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), file), bytes.size());
+  std::fclose(file);
+  return bytes;
+}
+
+namespace {
+
+template <typename T>
+std::string asBytes(const T& record) {
+  return std::string(reinterpret_cast<const char*>(&record), sizeof record);
+}
+
+template <typename T>
+std::string asBytes(const std::vector<T>& records) {
+  std::string bytes;
+  for (const T& record : records) bytes += asBytes(record);
+  return bytes;
+}
+
+}  // namespace
+
+void expectSameObject(const Coff& expected, const Coff& actual) {
+  EXPECT_EQ(expected.cName, actual.cName);
+  EXPECT_EQ(asBytes(expected.cFileHdr), asBytes(actual.cFileHdr));
+  EXPECT_EQ(asBytes(expected.cOptHdr), asBytes(actual.cOptHdr));
+  EXPECT_EQ(expected.cScnNum, actual.cScnNum);
+  ASSERT_EQ(expected.cScnHdr.size(), actual.cScnHdr.size());
+  for (const auto& [name, hdr] : expected.cScnHdr) {
+    ASSERT_TRUE(actual.cScnHdr.count(name)) << name;
+    EXPECT_EQ(asBytes(hdr), asBytes(actual.cScnHdr.at(name))) << name;
+  }
+  ASSERT_EQ(expected.cRawData.size(), actual.cRawData.size());
+  for (const auto& [name, data] : expected.cRawData) {
+    ASSERT_TRUE(actual.cRawData.count(name)) << name;
+    const RawData& other = actual.cRawData.at(name);
+    ASSERT_EQ(data.size(), other.size()) << name;
+    if (data.size() > 0) {
+      EXPECT_EQ(0, std::memcmp(data.data(), other.data(), data.size())) << name;
+    }
+  }
+  ASSERT_EQ(expected.cReloc.size(), actual.cReloc.size());
+  for (const auto& [name, relocs] : expected.cReloc) {
+    ASSERT_TRUE(actual.cReloc.count(name)) << name;
+    EXPECT_EQ(asBytes(relocs), asBytes(actual.cReloc.at(name))) << name;
+  }
+  ASSERT_EQ(expected.cLineNum.size(), actual.cLineNum.size());
+  for (const auto& [name, lines] : expected.cLineNum) {
+    ASSERT_TRUE(actual.cLineNum.count(name)) << name;
+    EXPECT_EQ(asBytes(lines), asBytes(actual.cLineNum.at(name))) << name;
+  }
+  EXPECT_EQ(asBytes(expected.cSymTbl), asBytes(actual.cSymTbl));
+  EXPECT_EQ(expected.cAuxKind, actual.cAuxKind);
+  EXPECT_EQ(expected.cStringTbl, actual.cStringTbl);
+}
+
+CoffSymEntry symbolEntry(const std::string& inlineName, std::uint32_t value, std::int16_t scnum,
+                         std::uint32_t type, std::int8_t sclass, std::uint8_t numaux) {
+  CoffSymEntry entry{};
+  std::memcpy(entry.sym._n_name, inlineName.data(), std::min<std::size_t>(inlineName.size(), 8));
+  entry.sym.n_value = value;
+  entry.sym.n_scnum = scnum;
+  entry.sym.n_type = type;
+  entry.sym.n_sclass = sclass;
+  entry.sym.n_numaux = numaux;
+  return entry;
+}
+
+void addEntry(Coff& coff, const CoffSymEntry& entry, AuxKind kind) {
+  coff.cSymTbl.push_back(entry);
+  coff.cAuxKind.push_back(kind);
+}
+
+}  // namespace cofftest
