@@ -117,6 +117,22 @@ TEST(LoadPart, IndexEntriesMayShareABlock) {
   EXPECT_EQ(resGetPartName(), "XT_T12GEN");
 }
 
+TEST(LoadPart, NothingAfterThePartsBlockIsRead) {
+  DatabaseDir db;
+  std::vector<std::string> first = probeBlock("XT1");
+  first.push_back("<PART_INFO_TYPE><junk>");
+  first.push_back(std::string("\0\xff<<<>", 6));
+  std::vector<std::string> second = probeBlock("XT2");
+  second.push_back("<CONFIGREG_INFO_TYPE><1><2><3><4><5><6>");
+  std::string contents = layoutDatabase(kVersion, {{"XT1", 0}, {"XT2", 1}}, {first, second});
+  ASSERT_EQ(db.load(contents, "XT1"), 0);
+  EXPECT_EQ(resGetPartName(), "XT1");
+  EXPECT_EQ(resLoadedPart()->cConfigRegs.size(), 1u);
+  ASSERT_EQ(db.load(contents, "XT2"), 0);
+  EXPECT_EQ(resGetPartName(), "XT2");
+  EXPECT_EQ(resLoadedPart()->cConfigRegs.size(), 1u);
+}
+
 TEST(LoadPart, VersionIsReplacedEvenWhenThePartIsMissing) {
   DatabaseDir db;
   ASSERT_EQ(db.load(layoutDatabase("<RES_FILE_VERSION_INFO_TYPE><03.07>", {{"XT4420", 0}},
