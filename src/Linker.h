@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 
+#include "Archive.h"
 #include "CoffFile.h"
 #include "LinMemTarg.h"
 #include "MemTarg.h"
@@ -109,9 +110,10 @@ class Linker : public ParserClient {
   std::list<SectionDesc> cSectionDescs;
   std::list<std::string> cLibPath;
   bool cStrip = false;
+  // The opened libraries, in the order of cLibraryFile.
+  std::list<std::unique_ptr<Archive>> cArchives;
   // The input objects: the object files in order, then every imported
-  // library member in the order imported. The opened libraries join them
-  // with the input phase.
+  // library member in the order imported.
   std::list<std::unique_ptr<Coff>> cCoff;
   Coff cOutput;
   std::uint16_t cRomWidthBits = 0;

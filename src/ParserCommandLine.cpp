@@ -90,12 +90,11 @@ void Parser::parseCommandLine(int argc, const char* const* argv, ParserClient& c
   firstPass(argc, argv);
   secondPass(argc, argv, client);
 
+  if (argc < 2) printUsage();
+  if (!cHaveDevice) usage("Device not specified. Use /p option to specify a device.");
   // Every script has been read: a run of merged code pages still open is
   // handed on like the others.
   if (cMergeOpen) closeMergedPage(client);
-
-  if (argc < 2) printUsage();
-  if (!cHaveDevice) usage("Device not specified. Use /p option to specify a device.");
   if (cHexFormatSeen && cNoPaludeSeen) {
     Message::report(msgVerboseWarning, "main()", "'/a' command line option ignored with '/x'",
                     false);

@@ -206,6 +206,8 @@ TEST(CommandLine, Inputs) {
        {"/p", "xt4420", "rel.o", "s.lkr"}, error("mutliple inclusion of object file 'rel.o' "), 1},
       {"library twice", kEmptyScript, {"/p", "xt4420", "s.lkr", "a.LIB", "a.LIB"},
        error("mutliple inclusion of library file 'a.LIB' "), 1},
+      {"an option with an object-like value is an option in both passes", kEmptyScript,
+       {"/p", "xt4420", "s.lkr", "/oapp.o", "-mx.o"}, dump("map: x.o\noutput: app.o\n"), 0},
       {"value arguments are not inputs", kEmptyScript,
        {"/p", "xt4420", "s.lkr", "/o", "x.o", "/m", "y.lkr", "/l", "z.c"},
        dump("map: y.lkr\noutput: x.o\nlibpath: z.c\n"), 0},
