@@ -1,0 +1,265 @@
+// Memory targets: the memory blocks a linker script declares (CODEPAGE,
+// DATABANK, SHAREBANK, ACCESSBANK, LINEARMEM), with the ranges already given
+// to sections and the holes still free.
+//
+// Units: addresses, sizes and alignments count locations of the block's
+// memory (program words or data bytes); section lengths always count bytes.
+// Bytes per location = (width bits + 7) / 8.
+//
+// Holding blocks: a `Memory` is a plain value (copies are deep). The linker
+// keeps pointers to its blocks for the whole link (the section-to-memory map
+// and `LinearMemory::cBanks`), so it must hold them in containers whose
+// elements never move: std::list or std::deque, never std::vector.
+//
+// Overloads: `canFit` comes in two forms that differ only in the type of the
+// second argument. Pass the alignment as std::uint16_t (e.g.
+// `canFit (length, (unsigned short)1)`) and the start/length form with two
+// std::uint32_t; an `int` literal as second argument does not compile.
+//
+// Misuse (a precondition broken by the caller) stops the program through an
+// assertion naming the condition; these classes never report via `Message`.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <ostream>
+#include <string>
+#include <utility>
+
+// Program memory (rom) or data memory (ram).
+enum MemType { rom = 0, ram = 1 };
+
+// Activation records of one block: record (section) name to its offset from
+// the block's first address, in locations.
+using ActRecMap = std::map<std::string, std::uint32_t>;
+
+class Range {
+ public:
+  Range();
+  Range(std::uint32_t start, std::uint32_t size, MemType type, std::uint16_t widthBits);
+
+  std::uint32_t getStart() const { return cStart; }
+  std::uint32_t getSize() const { return cSize; }
+  MemType getType() const { return cType; }
+  // Last address; the range must not be empty.
+  std::uint32_t getEnd() const;
+  void setStart(std::uint32_t start) { cStart = start; }
+  void setSize(std::uint32_t size) { cSize = size; }
+  void setWidthBits(std::uint16_t bits) { cWidthBits = bits; }
+  std::uint16_t getWidthBits() const { return cWidthBits; }
+
+  std::uint32_t bytesPerLocation() const;
+  // Locations that `length` bytes occupy (rounded up).
+  std::uint32_t locs(std::uint32_t length) const;
+  // Size in bytes; saturates at 0xFFFFFFFF for ranges beyond 4 GB.
+  std::uint32_t sizeInBytes() const;
+
+  bool isAllocated() const { return !cAllocName.empty() || !cActRecs.empty(); }
+  bool loadComplete() const { return cLoadComplete; }
+
+  const std::string& getAllocName() const { return cAllocName; }
+  const ActRecMap& getActRecs() const { return cActRecs; }
+  std::uint32_t getPc() const { return cPc; }
+  bool isOverlay() const { return cIsOverlay; }
+  const std::list<std::string>& getLoadedFiles() const { return cLoadedFiles; }
+  const std::list<std::uint32_t>& getPieceStarts() const { return cPieceStarts; }
+
+  // May `length` bytes, aligned, start somewhere in this range?
+  bool canFit(std::uint32_t length, std::uint16_t alignment) const;
+  // May `length` bytes occupy this range from `start`?
+  bool canFit(std::uint32_t start, std::uint32_t length) const;
+  bool canFit(std::uint32_t, int) const = delete;  // say which form is meant
+
+  // Turns this hole into the range of section `secName` starting at `start`;
+  // the pieces before and after are appended to `leftovers`, left first.
+  void allocate(const std::string& secName, std::uint32_t start, std::uint32_t length,
+                std::list<Range>& leftovers, bool isOverlay);
+  // The same for a block of activation records.
+  void allocate(const ActRecMap& records, std::uint32_t start, std::uint32_t length,
+                std::list<Range>& leftovers);
+
+  // Records a file's contribution: relocatable form (laid end to end, or all
+  // at the start for an overlay range) and absolute form.
+  void load(const std::string& file, std::uint32_t length);
+  void load(const std::string& file, std::uint32_t start, std::uint32_t length);
+  bool isLoaded(const std::string& file) const { return cLoadStart.count(file) != 0; }
+  std::uint32_t getLoadStart(const std::string& file, const std::string& secName) const;
+  std::uint32_t getLoadSize(const std::string& file) const;
+  // First address plus the record offset of `name` (0 when it is no record).
+  std::uint32_t getAddress(const std::string& name) const;
+
+  void print(std::ostream& out) const;
+
+ private:
+  friend class Memory;
+  friend class LinearMemory;
+
+  std::uint32_t recordOffset(const std::string& name) const;
+  // One past the last address, without 32-bit wrap.
+  std::uint64_t endPlusOne() const { return std::uint64_t{cStart} + cSize; }
+
+  std::string cAllocName;
+  ActRecMap cActRecs;
+  std::uint32_t cStart = 0;
+  std::uint32_t cSize = 0;
+  std::uint32_t cPc = 0;
+  MemType cType = ram;
+  std::uint16_t cWidthBits = 8;
+  bool cIsOverlay = false;
+  bool cLoadComplete = false;
+  std::list<std::string> cLoadedFiles;
+  std::map<std::string, std::uint32_t> cLoadStart;
+  std::map<std::string, std::uint32_t> cLoadSize;
+  std::list<std::uint32_t> cPieceStarts;
+  std::uint64_t cOrder = 0;  // a hole's place among equal sizes (Memory's index)
+};
+
+class Memory {
+ public:
+  // CODEPAGE, DATABANK, SHAREBANK, ACCESSBANK: one hole over the whole block.
+  Memory(const std::string& name, std::uint32_t start, std::uint32_t end, MemType type,
+         bool isProtected, bool isReserved, bool hasFill, const std::string& fill,
+         const std::string& shadowMemory, std::uint32_t shadowOffset);
+  // LINEARMEM: type ram, no fill, no shadow, and no hole at all.
+  Memory(const std::string& name, std::uint32_t start, std::uint32_t end, bool isProtected,
+         bool isReserved);
+  Memory();
+  Memory(const Memory&) = default;
+  Memory& operator=(const Memory&) = default;
+  ~Memory() = default;
+
+  std::string getName() const { return cName; }
+  std::uint32_t getStart() const { return cStart; }
+  std::uint32_t getEnd() const { return cEnd; }
+  // cEnd - cStart + 1 in locations (32-bit arithmetic).
+  std::uint32_t getLength() const { return cEnd - cStart + 1; }
+  MemType getType() const { return cType; }
+  void setType(MemType type) { cType = type; }
+  bool isProtected() const { return cProtected; }
+  bool isReserved() const { return cReserved; }
+  bool hasFill() const { return cHasFill; }
+  std::string getFill() const { return cFill; }
+  std::string getShadowMemory() const { return cShadowMemory; }
+  std::uint32_t getShadowOffset() const { return cShadowOffset; }
+
+  // Allocated ranges by section name, and the holes in their current order.
+  const std::map<std::string, Range>& getAllocated() const { return cAllocated; }
+  const std::list<Range>& getUnallocated() const { return cUnallocated; }
+
+  // Do the two inclusive address ranges share at least one address?
+  bool overlaps(const Memory& other) const;
+  // Width of every hole; allocated ranges keep theirs.
+  void setWidthBits(std::uint16_t bits);
+
+  virtual bool canFit(std::uint32_t length, std::uint16_t alignment) const;
+  bool canFit(std::uint32_t start, std::uint32_t length) const;
+  bool canFit(std::uint32_t, int) const = delete;  // say which form is meant
+
+  void allocate(const std::string& secName, std::uint32_t length, bool isOverlay,
+                std::uint16_t alignment);
+  // Places one block of activation records of `length` bytes; every record
+  // gets its own copy of the block's range.
+  void allocateActRec(const ActRecMap& records, std::uint32_t length);
+  void allocateAbsolute(const std::string& secName, std::uint32_t start, std::uint32_t length,
+                        bool isOverlay);
+  // Largest hole in bytes; 0 when there is none.
+  std::uint32_t largestHole() const;
+
+  // Calls back once per hole (only for a block with FILL).
+  using HoleCallback = void (*)(void* userData, const std::string& name, std::uint32_t first,
+                                std::uint32_t last, const std::string& fill);
+  void forEachUnallocated(HoleCallback callback, void* userData) const;
+
+  // Stable ascending sort of the holes by size in bytes.
+  void sortUnallocatedBySize();
+
+  bool isAllocated(const std::string& secName) const;
+  bool isLoaded(const std::string& file, const std::string& secName) const;
+  void load(const std::string& file, const std::string& secName, std::uint32_t length);
+  void load(const std::string& file, const std::string& secName, std::uint32_t start,
+            std::uint32_t length);
+  std::uint32_t getAddress(const std::string& secName) const;
+  std::uint32_t getSize(const std::string& secName) const;
+  std::uint32_t getLoadStart(const std::string& file, const std::string& secName) const;
+  // Length in bytes of one file's contribution to a section (a length, not
+  // an end address).
+  std::uint32_t getLoadSize(const std::string& file, const std::string& secName) const;
+  bool loadComplete() const;
+
+  // Rows of the error map's memory table; `header` asks for the column titles.
+  void printAllocations(std::ostream& out, bool header) const;
+  // Debug dump of the whole block.
+  void print(std::ostream& out) const;
+
+ protected:
+  friend class LinearMemory;
+
+  // The holes in size order, so that a placement finds its hole without
+  // rescanning the list. It mirrors the list exactly: after a sort the list
+  // is in index order; holes appended since then form a tail that the next
+  // sort merges in. A copy starts invalid (its iterators would point into
+  // the other block); an invalid index is rebuilt by the next sort.
+  struct HoleIndex {
+    using Key = std::pair<std::uint32_t, std::uint64_t>;  // size in bytes, order
+    std::map<Key, std::list<Range>::iterator> bySize;
+    // The holes of bySize that start at an even address: at alignment 2 a
+    // hole of exactly the section's length fits only when it is one of them.
+    std::map<Key, std::list<Range>::iterator> evenBySize;
+    std::size_t tail = 0;  // trailing holes not yet in bySize
+    std::uint64_t nextOrder = 0;
+    bool valid = false;
+
+    HoleIndex() = default;
+    HoleIndex(const HoleIndex&) {}
+    HoleIndex& operator=(const HoleIndex&) {
+      invalidate();
+      return *this;
+    }
+    void insert(std::list<Range>::iterator hole, std::uint32_t size);
+    void erase(const Range& hole);
+    void invalidate() {
+      bySize.clear();
+      evenBySize.clear();
+      tail = 0;
+      valid = false;
+    }
+  };
+
+  // Tells the index that holes were changed behind its back.
+  void holesChanged() { cHoleIndex.invalidate(); }
+  std::list<Range>::iterator tailBegin();
+  std::list<Range>::const_iterator tailBegin() const;
+  // The first hole in size order that can take `length` bytes at the
+  // alignment; end() when none. Looks at the sorted holes only (the index
+  // must be valid).
+  std::list<Range>::iterator findSorted(std::uint32_t length, std::uint16_t alignment) const;
+  void eraseHole(std::list<Range>::iterator hole);
+  void appendHoles(std::list<Range>& leftovers);
+  // Stores `range` under `secName`, removes the used hole (when there is
+  // one) and appends the leftovers as holes.
+  void takeHole(std::list<Range>::iterator hole, const std::string& secName, Range range,
+                std::list<Range>& leftovers);
+  // A zero-length range when the block has no hole left to attach it to.
+  Range emptyRangeAt(std::uint32_t start) const;
+
+  std::string cName;
+  MemType cType = ram;
+  bool cProtected = false;
+  bool cReserved = false;
+  bool cHasFill = false;
+  std::string cFill;
+  std::uint32_t cStart = 0;
+  std::string cShadowMemory;
+  std::uint32_t cShadowOffset = 0;
+  std::uint32_t cEnd = 0;
+  std::map<std::string, Range> cAllocated;
+  std::list<Range> cUnallocated;
+  std::uint16_t cWidthBits = 0;  // as last given to setWidthBits; 0 before
+  HoleIndex cHoleIndex;
+};
+
+// A candidate block for a relocatable section and its largest hole in bytes.
+using MemoryCandidate = std::pair<Memory*, std::uint32_t>;
+// Smaller largest hole first; sort candidates with std::stable_sort.
+bool holeSizeLess(const MemoryCandidate& a, const MemoryCandidate& b);
