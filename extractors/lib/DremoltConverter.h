@@ -1,0 +1,66 @@
+// DREMOLT: list files of the QORSK assembler (current and version-2 layout) to
+// debug data, reporting the assembler's error lines.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "CharStream.h"
+#include "ListLine.h"
+
+namespace extract::dremolt {
+
+struct DremoltOptions {
+  std::string cMacroPrefix = "- ";  // written before the source of a macro line
+  std::string cMacroSuffix;         // written after it
+};
+
+// Reads "/MP=", "-MP=", "/MS=" and "-MS=" (any case) from the arguments that
+// follow the list-file name; a later option replaces an earlier one.
+DremoltOptions parseOptions(std::span<const std::string> arguments);
+
+class DremoltConverter {
+ public:
+  // Error lines, with the line before them, and layout notes go to console.
+  DremoltConverter(const DremoltOptions& options, CharStream& console);
+
+  // Handles the next list line; for a written line the debug-data line,
+  // newline included, is left in record.
+  LineOutcome convertLine(std::string_view line, std::string& record);
+  int lineCount() const { return cLineCount; }
+  int errorCount() const { return cErrorCount; }
+
+ private:
+  struct ColumnSet {
+    std::size_t cMinimumLength;
+    std::size_t cCodeField;
+    std::size_t cLineNumber;
+    std::size_t cSource;
+    bool cMacroLines;
+  };
+
+  bool isVersion2Header(const ListLine& line) const;
+  bool isErrorLine(const ListLine& line) const;
+  bool isMacroLine(const ListLine& line) const;
+  bool hasSkippedSource(const ListLine& line) const;
+  bool isOriginLine(const ListLine& line) const;
+  std::string codeField(const ListLine& line) const;
+  void appendSource(const ListLine& line, bool macro, std::string& record) const;
+
+  static const ColumnSet kCurrentColumns;
+  static const ColumnSet kVersion2Columns;
+
+  DremoltOptions cOptions;
+  CharStream& cConsole;
+  const ColumnSet* cColumns = &kCurrentColumns;
+  std::string cPreviousLine;
+  int cLineCount = 0;
+  int cErrorCount = 0;
+};
+
+// Converts the whole list file; returns the number of lines counted and adds
+// the error lines found to errorCount.
+int convertListFile(CharStream& input, CharStream& output, CharStream& console,
+                    const DremoltOptions& options, int& errorCount);
+
+}  // namespace extract::dremolt

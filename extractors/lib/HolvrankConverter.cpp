@@ -1,0 +1,105 @@
+#include "HolvrankConverter.h"
+
+#include <optional>
+
+#include "Platform.h"
+#include "Scanners.h"
+
+namespace extract::holvrank {
+
+namespace {
+
+constexpr std::string_view kStopLine = "--------------------";
+constexpr std::size_t kMinimumLength = 27;
+constexpr std::size_t kLineNumberColumn = 2;
+constexpr std::size_t kAddressColumn = 6;
+constexpr std::size_t kMaxAddressBlanks = 3;
+constexpr std::size_t kCodeColumn = 11;
+constexpr std::size_t kCodeWidth = 16;
+constexpr std::size_t kSourceColumn = 31;
+constexpr std::size_t kLabelColumn = 32;
+constexpr std::size_t kMaxLabelLength = 99;
+
+std::optional<std::uint32_t> readAddress(const ListLine& line) {
+  std::size_t blanks = 0;
+  while (line.at(kAddressColumn + blanks) == ' ') ++blanks;
+  const char* cursor = line.from(kAddressColumn);
+  int value = 0;
+  if (!scanHex(cursor, value) || blanks > kMaxAddressBlanks) return std::nullopt;
+  return static_cast<std::uint32_t>(value);
+}
+
+}  // namespace
+
+std::string codeBytes(std::string_view field) {
+  std::string code;
+  bool anyDigit = false;
+  for (char c : field) {
+    if (platform::isXDigitAscii(c)) {
+      bool pairs = !code.empty() && platform::isXDigitAscii(code.back());
+      code += c;
+      if (pairs) code += ' ';
+      anyDigit = true;
+    } else if (c != ' ') {
+      break;
+    }
+  }
+  if (!anyDigit) return {};
+  if (code.back() == ' ') {
+    code.pop_back();
+  } else if (code.size() >= 2 && code[code.size() - 2] == ' ') {
+    code.erase(code.size() - 2, 1);
+  }
+  return code;
+}
+
+LineOutcome HolvrankConverter::convertLine(std::string_view rawLine, std::string& record) {
+  ListLine line(rawLine);
+  if (line.startsWith(kStopLine)) return LineOutcome::Stop;
+  if (line.size() < kMinimumLength || line.startsWith("File")) return LineOutcome::Skipped;
+  const char* cursor = line.from(kLineNumberColumn);
+  int lineNumber = 0;
+  if (!scanDecimal(cursor, lineNumber)) return LineOutcome::Skipped;
+
+  std::optional<std::uint32_t> address = readAddress(line);
+  std::string code = codeBytes(std::string_view(line.text()).substr(kCodeColumn, kCodeWidth));
+  std::string label;
+  if (platform::isAlnumAscii(line.at(kLabelColumn))) {
+    cursor = line.from(kLabelColumn);
+    scanToken(cursor, label, " \t", kMaxLabelLength);
+  }
+  if (!address && !code.empty()) {
+    code.clear();
+    label.clear();
+  }
+  line.trimTrailingSpace();
+
+  record.clear();
+  if (address) {
+    appendHexField(record, *address & 0xFFFFu, 4);
+  } else {
+    record += ',';
+  }
+  record += code;
+  record += ',';
+  record += label;
+  record += ',';
+  record += line.from(kSourceColumn);
+  record += '\n';
+  ++cLineCount;
+  return LineOutcome::Written;
+}
+
+int convertListFile(CharStream& input, CharStream& output) {
+  HolvrankConverter converter;
+  std::string line;
+  std::string record;
+  while (input.getLine(line, kLineBufferSize)) {
+    LineOutcome outcome = converter.convertLine(line, record);
+    if (outcome == LineOutcome::Stop) break;
+    if (outcome == LineOutcome::Written) output.putString(record);
+  }
+  return converter.lineCount();
+}
+
+}  // namespace extract::holvrank

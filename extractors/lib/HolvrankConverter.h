@@ -1,0 +1,31 @@
+// holvrank: list files of the third assembler (line number, address and code
+// bytes before the source) to debug data.
+#pragma once
+
+#include <string>
+
+#include "CharStream.h"
+#include "ListLine.h"
+
+namespace extract::holvrank {
+
+class HolvrankConverter {
+ public:
+  // Handles the next list line; for a written line the debug-data line,
+  // newline included, is left in record.
+  LineOutcome convertLine(std::string_view line, std::string& record);
+  // Lines written so far.
+  int lineCount() const { return cLineCount; }
+
+ private:
+  int cLineCount = 0;
+};
+
+// The code bytes of the field: digits in blank-separated pairs ("8E0C" and
+// "8E 0C" give "8E 0C"; an odd last digit joins the pair before it).
+std::string codeBytes(std::string_view field);
+
+// Converts the whole list file; returns the number of lines written.
+int convertListFile(CharStream& input, CharStream& output);
+
+}  // namespace extract::holvrank

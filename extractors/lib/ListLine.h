@@ -1,0 +1,41 @@
+// One line of a list file as the extractors see it: the text up to its first
+// NUL, read by column. A column at or past the end reads as NUL and as the
+// empty text, so no column of a short line reads past the line's end.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace extract {
+
+// What became of one list line.
+enum class LineOutcome { Written, Skipped, Stop };
+
+// Debug-data lines are read from list lines of at most this many characters
+// (longer physical lines come back in pieces).
+constexpr std::size_t kLineBufferSize = 4095;
+
+class ListLine {
+ public:
+  explicit ListLine(std::string_view line);
+
+  std::size_t size() const { return cText.size(); }
+  const std::string& text() const { return cText; }
+  char at(std::size_t col) const { return col < cText.size() ? cText[col] : '\0'; }
+  // NUL-terminated text from the column on (empty past the end).
+  const char* from(std::size_t col) const { return cText.c_str() + (col < cText.size() ? col : cText.size()); }
+  bool startsWith(std::string_view prefix, std::size_t col = 0) const;
+  bool startsWithNoCase(std::string_view prefix) const;
+  // Removes trailing white space; the first character always stays.
+  void trimTrailingSpace();
+
+ private:
+  std::string cText;
+};
+
+// Appends value in hexadecimal, capitals, at least width digits, then ",".
+void appendHexField(std::string& record, std::uint32_t value, int width);
+
+}  // namespace extract

@@ -1,0 +1,106 @@
+#include "Scanners.h"
+
+#include <cstdint>
+
+#include "Platform.h"
+
+namespace extract {
+
+namespace {
+
+int hexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  return platform::toLowerAscii(c) - 'a' + 10;
+}
+
+}  // namespace
+
+bool skipSpace(const char*& cursor) {
+  while (*cursor != '\0' && platform::isSpaceAscii(*cursor)) ++cursor;
+  return *cursor != '\0';
+}
+
+bool matchKeyword(const char*& cursor, std::string_view keyword) {
+  const char* entry = cursor;
+  const char* text = cursor;
+  skipSpace(text);
+  for (char k : keyword) {
+    if (*text == '\0' || platform::toLowerAscii(*text) != platform::toLowerAscii(k)) {
+      cursor = entry;
+      return false;
+    }
+    ++text;
+  }
+  cursor = text;
+  return true;
+}
+
+bool scanDecimal(const char*& cursor, int& value) {
+  skipSpace(cursor);
+  bool found = platform::isDigitAscii(*cursor);
+  std::uint32_t number = 0;
+  while (platform::isDigitAscii(*cursor)) number = number * 10u + static_cast<std::uint32_t>(*cursor++ - '0');
+  value = static_cast<int>(number);
+  return found;
+}
+
+bool scanHex(const char*& cursor, int& value) {
+  skipSpace(cursor);
+  bool found = platform::isXDigitAscii(*cursor);
+  std::uint32_t number = 0;
+  while (platform::isXDigitAscii(*cursor)) {
+    number = (number << 4) | static_cast<std::uint32_t>(hexDigitValue(*cursor++));
+  }
+  value = static_cast<int>(number);
+  return found;
+}
+
+bool scanToken(const char*& cursor, std::string& token, std::string_view delimiters,
+               std::size_t maxLength) {
+  token.clear();
+  bool found = *cursor != '\0';
+  skipSpace(cursor);
+  if (*cursor == '"') {
+    ++cursor;
+    while (*cursor != '\0' && token.size() < maxLength) {
+      if (*cursor == '"') {
+        if (cursor[1] != '"') {
+          ++cursor;
+          break;
+        }
+        ++cursor;
+      }
+      token.push_back(*cursor++);
+    }
+  } else {
+    while (*cursor != '\0' && token.size() < maxLength &&
+           delimiters.find(*cursor) == std::string_view::npos) {
+      token.push_back(*cursor++);
+    }
+  }
+  return found;
+}
+
+std::string copyChars(const char* source, std::size_t count) {
+  std::string copy;
+  if (source == nullptr) return copy;
+  while (copy.size() < count && source[copy.size()] != '\0') copy.push_back(source[copy.size()]);
+  return copy;
+}
+
+bool scanIdentifier(const char*& cursor, std::string& identifier) {
+  identifier.clear();
+  skipSpace(cursor);
+  if (!platform::isAlphaAscii(*cursor) && *cursor != '_') return false;
+  while (platform::isAlnumAscii(*cursor) || *cursor == '_') identifier.push_back(*cursor++);
+  return true;
+}
+
+int lookupWord(std::string_view word, std::span<const std::string_view> table) {
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (platform::equalNoCase(word, table[i])) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+}  // namespace extract

@@ -1,0 +1,84 @@
+#include "TorlexConverter.h"
+
+#include <optional>
+
+#include "Platform.h"
+#include "Scanners.h"
+#include "TabExpansion.h"
+
+namespace extract::torlex {
+
+namespace {
+
+constexpr std::string_view kStopLine = "RESOURCE USE INFORMATION";
+constexpr int kHeaderLines = 4;
+constexpr std::size_t kCodeLineLabelColumn = 17;
+constexpr std::size_t kPlainLineLabelColumn = 10;
+constexpr std::size_t kCommentColumn = 9;
+constexpr std::size_t kMaxLabelLength = 127;
+
+}  // namespace
+
+LineOutcome TorlexConverter::convertLine(std::string_view rawLine, std::string& record) {
+  ListLine asRead(rawLine);
+  ListLine line(expandTabs(asRead.text(), -1, kLineBufferSize, {}, ' '));
+  if (asRead.text() == kStopLine) return LineOutcome::Stop;
+  ++cLineCount;
+  if (cLineCount <= kHeaderLines || platform::isAlphaAscii(line.at(0))) return LineOutcome::Skipped;
+
+  std::size_t n = line.size();
+  std::optional<std::uint32_t> address;
+  std::optional<std::uint32_t> code;
+  std::optional<std::size_t> labelColumn;
+  std::size_t sourceColumn = 0;
+  if (n > 18 && platform::isDigitAscii(line.at(0))) {
+    const char* cursor = line.from(0);
+    int value = 0;
+    scanHex(cursor, value);
+    address = static_cast<std::uint32_t>(value);
+    scanHex(cursor, value);
+    code = static_cast<std::uint32_t>(value);
+    labelColumn = sourceColumn = kCodeLineLabelColumn;
+  } else if (n > 10 && line.at(kCommentColumn) != ';') {
+    labelColumn = sourceColumn = kPlainLineLabelColumn;
+  } else if (n > 9 && line.at(kCommentColumn) == ';') {
+    sourceColumn = kCommentColumn;
+  }
+
+  std::string label;
+  if (labelColumn && platform::isAlphaAscii(line.at(*labelColumn))) {
+    const char* cursor = line.from(*labelColumn);
+    scanToken(cursor, label, ":", kMaxLabelLength);
+  }
+
+  record.clear();
+  if (address) {
+    appendHexField(record, *address * 2u, 6);
+  } else {
+    record += ',';
+  }
+  if (code) {
+    appendHexField(record, *code & 0xFFFFu, 4);
+  } else {
+    record += ',';
+  }
+  record += label;
+  record += ',';
+  record += line.from(sourceColumn);
+  record += '\n';
+  return LineOutcome::Written;
+}
+
+int convertListFile(CharStream& input, CharStream& output) {
+  TorlexConverter converter;
+  std::string line;
+  std::string record;
+  while (input.getLine(line, kLineBufferSize)) {
+    LineOutcome outcome = converter.convertLine(line, record);
+    if (outcome == LineOutcome::Stop) break;
+    if (outcome == LineOutcome::Written) output.putString(record);
+  }
+  return converter.lineCount();
+}
+
+}  // namespace extract::torlex

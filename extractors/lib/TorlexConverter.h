@@ -1,0 +1,26 @@
+// TORLEX: list files of the second chip family's assembler to debug data.
+#pragma once
+
+#include <string>
+
+#include "CharStream.h"
+#include "ListLine.h"
+
+namespace extract::torlex {
+
+class TorlexConverter {
+ public:
+  // Handles the next list line; for a written line the debug-data line,
+  // newline included, is left in record.
+  LineOutcome convertLine(std::string_view line, std::string& record);
+  // Lines seen before the stop line, written or not.
+  int lineCount() const { return cLineCount; }
+
+ private:
+  int cLineCount = 0;
+};
+
+// Converts the whole list file; returns the number of lines counted.
+int convertListFile(CharStream& input, CharStream& output);
+
+}  // namespace extract::torlex
