@@ -29,8 +29,9 @@ class ObjectImage {
   }
 
   // Whether `length` bytes stand at `position`.
+  // Nothing to read is always held, wherever a pointer with a count of 0 points.
   bool holds(std::uint64_t position, std::uint64_t length) const {
-    return position <= cAvailable && length <= cAvailable - position;
+    return length == 0 || (position <= cAvailable && length <= cAvailable - position);
   }
 
   bool readAt(std::uint64_t position, void* destination, std::size_t length) {
@@ -176,6 +177,9 @@ class Reader {
     std::string text(reinterpret_cast<const char*>(aux.bytes), length);
     aux.file.x_offset = static_cast<std::uint32_t>(cNextString);
     aux.file.x_incline = 0;
+    // An empty name is not stored: an empty string would end the string
+    // table when the object is read again, losing every string after it.
+    if (length == 0) return;
     cCoff->cStringTbl[static_cast<std::int32_t>(cNextString)] = std::move(text);
     cNextString += length + 1;
   }
