@@ -1,0 +1,75 @@
+#include "TobarFixtures.h"
+
+#include "ToolIdentity.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <sys/resource.h>
+
+namespace tobartest {
+
+using testsupport::ObjectBuilder;
+
+ObjectBuilder object(const std::string& symbol, std::vector<std::uint8_t> code,
+                     std::uint32_t timdat, bool extra) {
+  ObjectBuilder obj;
+  obj.fileHeader(0x1240, 0, timdat).optionalHeader(0x1240, 44200, 0x2550, 14, 8);
+  auto& section = obj.section(extra ? ".code_long_name" : ".code", 0x20, 0);
+  section.data(code);
+  if (extra) {
+    obj.symbol(".file", 0, -2, 0, 103).auxFile("src/a_rather_long_source_name.asm");
+    section.reloc(0, 2, 0, 1).line(0, 12, 0, 1, 2);
+  }
+  obj.symbol(symbol, 0, section, 0x20, 2);
+  return obj;
+}
+
+std::string banner() { return "TOBAR 4.42, Librarian\n" + copyrightLine() + "\n\n"; }
+
+std::string summary(int errors) { return "Errors    : " + std::to_string(errors) + "\n\n"; }
+
+testsupport::RunResult tobar(const std::string& cwd, const std::vector<std::string>& arguments) {
+  ::setenv("TZ", "UTC", 1);
+  return testsupport::runProgram(testsupport::programPath("tobar"), arguments, cwd);
+}
+
+testsupport::RunResult tobarWithFileSizeLimit(const std::string& cwd,
+                                              const std::vector<std::string>& arguments,
+                                              unsigned long limit) {
+  rlimit saved{};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit lowered = saved;
+  lowered.rlim_cur = limit;
+  // Ignored, SIGXFSZ turns a write past the limit into a failed write.
+  const auto savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+  ::setrlimit(RLIMIT_FSIZE, &lowered);
+  testsupport::RunResult result = tobar(cwd, arguments);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, savedHandler);
+  return result;
+}
+
+std::vector<std::string> directoryNames(const std::string& path) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(path)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string helpScreen() {
+  return "Syntax:   tobar [/q] /{ctdrxh} LIBRARY [MEMBER...]  \n"
+         "  /q      : quiet mode                       \n"
+         "  /c      : create library LIBRARY           \n"
+         "  /t      : list library LIBRARY             \n"
+         "  /d      : delete MEMBER from LIBRARY       \n"
+         "  /r      : add or replace MEMBER in LIBRARY \n"
+         "  /x      : extract MEMBER from LIBRARY      \n"
+         "  /h, /?  : show this help screen            \n"
+         "\n";
+}
+
+}  // namespace tobartest

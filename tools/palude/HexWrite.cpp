@@ -1,0 +1,155 @@
+// The Intel-hex writer of Hex: data records of at most 16 bytes that never
+// cross a 16-byte (INHX8S: 16-word) boundary, extended linear address
+// records for INHX32, and one end record per file.
+#include "Hex.h"
+
+#include "FileHandle.h"
+#include "Message.h"
+#include "StringUtil.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::uint32_t kRecordBytes = 16;
+
+void putHexByte(std::string& line, std::uint8_t value) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  line += kDigits[value >> 4];
+  line += kDigits[value & 0x0F];
+}
+
+// A data record of `count` bytes taken `stride` bytes apart.
+void writeDataRecord(std::FILE* file, std::uint32_t address, const std::uint8_t* bytes,
+                     std::uint32_t count, std::uint32_t stride) {
+  const std::uint8_t high = static_cast<std::uint8_t>(address >> 8);
+  const std::uint8_t low = static_cast<std::uint8_t>(address);
+  std::uint8_t sum = static_cast<std::uint8_t>(count + high + low);
+  std::string line = ":";
+  putHexByte(line, static_cast<std::uint8_t>(count));
+  putHexByte(line, high);
+  putHexByte(line, low);
+  line += "00";
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::uint8_t value = bytes[i * stride];
+    sum = static_cast<std::uint8_t>(sum + value);
+    putHexByte(line, value);
+  }
+  putHexByte(line, static_cast<std::uint8_t>(-sum));
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), file);
+}
+
+void writeEndRecord(std::FILE* file) { std::fputs(":00000001FF\n", file); }
+
+FileHandle openHexFile(const std::string& name) {
+  FileHandle file(std::fopen(name.c_str(), "w"));
+  if (!file) {
+    Message::report(msgError, "Hex::write()", "Could not open hex file '" + name + "' for writing.",
+                    false);
+  }
+  return file;
+}
+
+// Closes the file; a byte that could not be stored makes the write fail.
+bool closeHexFile(FileHandle& file, const std::string& name) {
+  const bool failed = std::ferror(file.get()) != 0;
+  if (std::fclose(file.release()) == 0 && !failed) return true;
+  Message::report(msgError, "Hex::write()", "Could not write hex file '" + name + "'.", false);
+  return false;
+}
+
+}  // namespace
+
+bool Hex::write(int format) {
+  switch (format) {
+    case INHX8M:
+    case INHX32: return writeOneFile(format);
+    case INHX8S: return writeSplitFiles();
+    default: return false;
+  }
+}
+
+void Hex::doLinearAddressRecord(std::FILE* file, std::uint32_t address, int format, bool first) {
+  if (first) cLinearAddress = address;
+  const std::uint32_t upper = address >> 16;
+  if (format < INHX32 && upper != 0) {
+    Message::report(msgError, "Hex::doLinearAddressRecord()",
+                    "Selected hex format does not support byte addresses above 64kb; use INHX32 "
+                    "format!",
+                    true);
+  }
+  if (format != INHX32 || (!first && upper == cLinearAddress >> 16)) return;
+  cLinearAddress = address;
+  std::string line = ":02000004";
+  putHexByte(line, static_cast<std::uint8_t>(upper >> 8));
+  putHexByte(line, static_cast<std::uint8_t>(upper));
+  putHexByte(line, static_cast<std::uint8_t>(-(6 + (upper >> 8) + (upper & 0xFF))));
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), file);
+}
+
+bool Hex::writeOneFile(int format) {
+  const std::string name = cFileBaseName + ".hex";
+  FileHandle file = openHexFile(name);
+  if (!file) return false;
+  sortRanges();
+  bool first = true;
+  for (const HexRange& range : cRanges) {
+    const std::uint32_t size = range.cData.size();
+    std::uint32_t address = range.cStart;
+    for (std::uint32_t offset = 0; offset < size;) {
+      doLinearAddressRecord(file.get(), address, format, first);
+      first = false;
+      const std::uint32_t count = std::min(kRecordBytes - address % kRecordBytes, size - offset);
+      writeDataRecord(file.get(), address, range.cData.data() + offset, count, 1);
+      offset += count;
+      address += count;
+    }
+  }
+  writeEndRecord(file.get());
+  return closeHexFile(file, name);
+}
+
+bool Hex::writeSplitFiles() {
+  // Each record pairs the two bytes of a program word; a run that does not
+  // hold whole words cannot be split.
+  for (const HexRange& range : cRanges) {
+    if (range.cStart % 2 != 0 || range.cData.size() % 2 != 0) {
+      Message::report(msgError, "Hex::write()",
+                      "Range at byte address " + toHexString(range.cStart, 4) +
+                          " does not hold whole program words; it cannot be split into INHX8S "
+                          "files.",
+                      false);
+      return false;
+    }
+  }
+  const std::string lowName = cFileBaseName + ".hxl";
+  const std::string highName = cFileBaseName + ".hxh";
+  FileHandle low = openHexFile(lowName);
+  if (!low) return false;
+  FileHandle high = openHexFile(highName);
+  if (!high) return false;
+  sortRanges();
+  bool first = true;
+  for (const HexRange& range : cRanges) {
+    const std::uint32_t size = range.cData.size();
+    const std::uint8_t* bytes = range.cData.data();
+    std::uint32_t word = range.cStart / 2;
+    for (std::uint32_t offset = 0; offset < size;) {
+      doLinearAddressRecord(low.get(), word, INHX8S, first);
+      doLinearAddressRecord(high.get(), word, INHX8S, first);
+      first = false;
+      const std::uint32_t count = std::min(kRecordBytes - word % kRecordBytes, (size - offset) / 2);
+      writeDataRecord(low.get(), word, bytes + offset, count, 2);
+      writeDataRecord(high.get(), word, bytes + offset + 1, count, 2);
+      word += count;
+      offset += 2 * count;
+    }
+  }
+  writeEndRecord(low.get());
+  writeEndRecord(high.get());
+  const bool lowWritten = closeHexFile(low, lowName);
+  const bool highWritten = closeHexFile(high, highName);
+  return lowWritten && highWritten;
+}

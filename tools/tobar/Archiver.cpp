@@ -1,0 +1,241 @@
+#include "Archiver.h"
+
+#include "Archive.h"
+#include "CoffFile.h"
+#include "FileHandle.h"
+#include "FileReplacer.h"
+#include "Message.h"
+#include "Platform.h"
+#include "Trace.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <iostream>
+#include <sstream>
+
+namespace {
+
+const char* commandName(int command) {
+  switch (command) {
+    case ::cmdCreate: return "cmdCreate";
+    case ::cmdList: return "cmdList";
+    case ::cmdDelete: return "cmdDelete";
+    case ::cmdReplace: return "cmdReplace";
+    case ::cmdExtract: return "cmdExtract";
+    default: return "undefined";
+  }
+}
+
+void reportError(const char* where, const std::string& text) {
+  Message::report(msgError, where, text, false);
+}
+
+// The first member added under exactly this name (case and separators
+// count), or the end of the list.
+auto findMember(Archive& archive, const std::string& name) {
+  return std::find_if(archive.cMembers.begin(), archive.cMembers.end(),
+                      [&](const std::unique_ptr<Coff>& member) {
+                        return member && member->cName == name;
+                      });
+}
+
+// The file an extracted member is written to: the last component of the
+// stored name ("/" and "\" both separate), without a drive. Empty when
+// nothing usable is left ("", ".", "..").
+std::string plainFileName(const std::string& stored) {
+  std::string name = stored;
+  const std::size_t separator = platform::lastSeparator(name);
+  if (separator != std::string::npos) name.erase(0, separator + 1);
+  if (name.size() >= 2 && name[1] == ':' && platform::isAlphaAscii(name[0])) name.erase(0, 2);
+  if (name == "." || name == "..") return std::string();
+  return name;
+}
+
+// ctime's text without its line end; the platform's local time.
+std::string dateText(std::uint32_t stamp) {
+  const std::time_t time = static_cast<std::time_t>(stamp);
+  const char* text = std::ctime(&time);
+  if (text == nullptr) return "(unknown date)";
+  std::string date = text;
+  const std::size_t newline = date.find('\n');
+  if (newline != std::string::npos) date.resize(newline);
+  return date;
+}
+
+}  // namespace
+
+bool Archiver::setCommand(int command, const std::string& library,
+                          const std::vector<std::string>& members, std::string& /*error*/) {
+  if (cHasCmd) return false;
+  cCmd = command;
+  cArchive = library;
+  cMembers = members;
+  cHasCmd = true;
+  return true;
+}
+
+bool Archiver::execute() {
+  if (!cHasCmd) return false;
+  switch (cCmd) {
+    case ::cmdCreate: return cmdCreate();
+    case ::cmdList: return cmdList();
+    case ::cmdDelete: return cmdDelete();
+    case ::cmdReplace: return cmdReplace();
+    case ::cmdExtract: return cmdExtract();
+    default: return false;
+  }
+}
+
+void Archiver::print(std::ostream& out) const {
+  out << "Archiver:" << std::endl;
+  out << "  cCmd=" << (cHasCmd ? commandName(cCmd) : "undefined") << std::endl;
+  out << "  cArchive=" << cArchive << std::endl;
+  out << "  cMembers=" << std::endl;
+  for (const std::string& member : cMembers) out << "    " << member << std::endl;
+  out << "  cHasCmd=" << cHasCmd << std::endl;
+}
+
+std::unique_ptr<Coff> Archiver::readObject(const std::string& name) {
+  std::unique_ptr<Coff> object = Coff::make(name);
+  // A member the library reader would refuse must not get into a library.
+  if (object && !object->verify()) {
+    reportError("Archiver::readObject", "Coff file '" + name + "' is not a valid object file.");
+    return nullptr;
+  }
+  return object;
+}
+
+bool Archiver::saveLibrary(Archive& archive) {
+  if (!archive.makeSymbols()) return false;
+  const std::string name = archive.cName;
+  FileReplacer replacer(name);
+  if (!replacer.create()) {
+    reportError("Archive::write()", "Could not open library file '" + name + "' for writing.");
+    return false;
+  }
+  archive.cName = replacer.temporaryName();
+  const bool written = archive.write();
+  archive.cName = name;
+  if (!written) return false;
+  if (!replacer.commit()) {
+    reportError("Archive::write()", "Could not write library file '" + name + "'.");
+    return false;
+  }
+  return true;
+}
+
+bool Archiver::extractMember(const Coff& member) {
+  const std::string fileName = plainFileName(member.cName);
+  if (fileName.empty()) {
+    reportError("Archiver::cmdExtract",
+                "Member '" + member.cName + "' has no file name to extract to.");
+    return false;
+  }
+  Coff copy(member);
+  copy.cName = fileName;  // messages name the file the user gets
+  FileReplacer replacer(fileName);
+  FileHandle file(replacer.create() ? std::fopen(replacer.temporaryName().c_str(), "wb") : nullptr);
+  if (!file) {
+    reportError("Coff::write()", "Could not open Coff file '" + fileName + "' for writing.");
+    return false;
+  }
+  if (!copy.write(file.get(), 0)) return false;
+  if (std::fclose(file.release()) != 0 || !replacer.commit()) {
+    reportError("Coff::write()", "Coff file '" + fileName + "' could not be written.");
+    return false;
+  }
+  return true;
+}
+
+void Archiver::reportNotMember(const std::string& name, const char* where) const {
+  std::ostringstream text;
+  text << "'" << name << "' is not a member of library '" << cArchive << "'." << '\0';
+  Message::reportStream(msgError, where, text, false);
+}
+
+bool Archiver::cmdCreate() {
+  Archive archive;
+  archive.cName = cArchive;
+  for (const std::string& name : cMembers) {
+    std::unique_ptr<Coff> object = readObject(name);
+    if (!object) return false;
+    archive.cMembers.push_back(std::move(object));
+  }
+  if (Trace::isOn(Trace::declare("Archiver::cmdCreate"))) archive.print(std::cout);
+  return saveLibrary(archive);
+}
+
+bool Archiver::cmdList() {
+  const std::unique_ptr<Archive> archive = Archive::make(cArchive);
+  if (!archive) return false;
+  if (Message::isQuiet()) return true;
+  for (const auto& member : archive->cMembers) {
+    if (!member) continue;
+    const std::string quoted = "'" + member->cName + "'";
+    std::printf("Member: %-25s  Size: %-6d Date: %s \n", quoted.c_str(),
+                static_cast<int>(member->size()), dateText(member->cFileHdr.f_timdat).c_str());
+  }
+  return true;
+}
+
+bool Archiver::cmdDelete() {
+  const std::unique_ptr<Archive> archive = Archive::make(cArchive);
+  if (!archive) return false;
+  bool allFound = true;
+  for (const std::string& name : cMembers) {
+    const auto found = findMember(*archive, name);
+    if (found == archive->cMembers.end()) {
+      reportNotMember(name, "Archiver::cmdDelete");
+      allFound = false;
+      continue;
+    }
+    archive->cMembers.erase(found);
+  }
+  if (!allFound) return false;
+  return saveLibrary(*archive);
+}
+
+bool Archiver::cmdReplace() {
+  const std::unique_ptr<Archive> archive = Archive::make(cArchive);
+  if (!archive) return false;
+  for (const std::string& name : cMembers) {
+    std::unique_ptr<Coff> object = readObject(name);
+    if (!object) return false;
+    const auto found = findMember(*archive, name);
+    if (found != archive->cMembers.end()) {
+      *found = std::move(object);
+    } else {
+      archive->cMembers.push_back(std::move(object));
+    }
+  }
+  return saveLibrary(*archive);
+}
+
+bool Archiver::cmdExtract() {
+  const std::unique_ptr<Archive> archive = Archive::make(cArchive);
+  if (!archive) return false;
+  std::vector<const Coff*> chosen;
+  if (cMembers.empty()) {
+    for (const auto& member : archive->cMembers) {
+      if (member) chosen.push_back(member.get());
+    }
+  } else {
+    bool allFound = true;
+    for (const std::string& name : cMembers) {
+      const auto found = findMember(*archive, name);
+      if (found == archive->cMembers.end()) {
+        reportNotMember(name, "Archiver::cmdExtract");
+        allFound = false;
+      } else {
+        chosen.push_back(found->get());
+      }
+    }
+    if (!allFound) return false;
+  }
+  for (const Coff* member : chosen) {
+    if (!Message::isQuiet()) std::printf("Extracting member '%s'.\n", member->cName.c_str());
+    if (!extractMember(*member)) return false;
+  }
+  return true;
+}

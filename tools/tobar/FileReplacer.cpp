@@ -1,0 +1,44 @@
+#include "FileReplacer.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+// What a file created with fopen would get: the target's own permissions,
+// or the default ones less the umask.
+mode_t modeFor(const std::string& target) {
+  struct stat info {};
+  if (::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return info.st_mode & 07777;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+FileReplacer::FileReplacer(std::string target) : cTarget(std::move(target)) {}
+
+FileReplacer::~FileReplacer() {
+  if (!cTemporary.empty()) std::remove(cTemporary.c_str());
+}
+
+bool FileReplacer::create() {
+  std::string pattern = cTarget + ".XXXXXX";
+  const int fd = ::mkstemp(pattern.data());
+  if (fd < 0) return false;
+  cTemporary = pattern;
+  const bool ready = ::fchmod(fd, modeFor(cTarget)) == 0;
+  ::close(fd);
+  return ready;
+}
+
+bool FileReplacer::commit() {
+  if (cTemporary.empty()) return false;
+  if (std::rename(cTemporary.c_str(), cTarget.c_str()) != 0) return false;
+  cTemporary.clear();
+  return true;
+}
