@@ -340,3 +340,27 @@ TEST_F(CoffRead, NoSymbolsAndNoSymbolPointer) {
 }
 
 }  // namespace
+
+namespace {
+
+// An empty ".file" name of the short form adds no string: an empty string
+// would end the string table of the object once written and read again.
+TEST_F(CoffRead, ShortFormEmptyFileNameAddsNoString) {
+  ObjectBuilder obj;
+  obj.fileHeader().shortForm(0);
+  obj.section("a_long_section_name", 0x20).data({1});
+  obj.symbol(".file", 0, -2, 0, 103).auxFile("");
+  obj.symbol(".file", 0, -2, 0, 103).auxFile("b.c");
+  const ReadResult result = readImage(obj.bytes());
+  ASSERT_NE(result.coff, nullptr);
+  Coff coff = *result.coff;
+  EXPECT_EQ(coff.cStringTbl, (CoffStringTable{{4, "a_long_section_name"}, {24, "b.c"}}));
+  EXPECT_EQ(val(coff.cSymTbl[1].file.x_offset), 24u);
+  EXPECT_EQ(val(coff.cSymTbl[3].file.x_offset), 24u);
+  coff.preWrite();
+  const auto back = readQuietly(writtenBytes(coff));
+  ASSERT_NE(back, nullptr);
+  expectSameObject(coff, *back);
+}
+
+}  // namespace

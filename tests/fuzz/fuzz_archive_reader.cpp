@@ -1,0 +1,52 @@
+// The library reader on arbitrary bytes; a library it accepts is written
+// and read back, and must hold the same members and index.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "Archive.h"
+
+namespace {
+
+std::string scratchName(const char* what) {
+  return "/tmp/fuzz_archive_" + std::to_string(getpid()) + "_" + what + ".lib";
+}
+
+bool writeFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  const bool written = std::fwrite(data, 1, size, file) == size;
+  return std::fclose(file) == 0 && written;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  if (!std::freopen("/dev/null", "w", stdout)) return 1;
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string input = scratchName("in");
+  if (!writeFile(input, data, size)) return 0;
+  std::unique_ptr<Archive> archive = Archive::make(input);
+  std::remove(input.c_str());
+  if (!archive) return 0;
+  for (const auto& [symbol, member] : archive->cSymbols) {
+    if (!archive->hasSymbol(symbol) || !archive->getMember(symbol)) __builtin_trap();
+  }
+  archive->cName = scratchName("out");
+  if (!archive->write()) __builtin_trap();
+  std::unique_ptr<Archive> back = Archive::make(archive->cName);
+  std::remove(archive->cName.c_str());
+  if (!back) __builtin_trap();
+  if (back->cMembers.size() != archive->cMembers.size()) __builtin_trap();
+  if (back->cSymbols.size() != archive->cSymbols.size()) __builtin_trap();
+  for (std::size_t i = 0; i < back->cMembers.size(); ++i) {
+    if (back->cMembers[i]->size() != archive->cMembers[i]->size()) __builtin_trap();
+  }
+  return 0;
+}
