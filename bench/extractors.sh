@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times TORLEX, DREMOLT and holvrank on list files of 500,000 and 1,000,000
 # lines against a plain cat of the same file into a file (least CPU time,
-# user + system, of three runs each; CPU time stays steady on a busy machine).
+# user + system, of five runs each; CPU time stays steady on a busy machine).
 #   bench/extractors.sh [bin-directory]
 # Without a directory the programs are built optimised, without sanitizers,
 # in build-bench-extractors.
@@ -45,9 +45,9 @@ make_list() {
   }' > "$out"
 }
 
-best_of_three() {  # prints the least CPU time (user + system, seconds) of the command
+least_of_five() {  # prints the least CPU time (user + system, seconds) of the command
   local best= TIMEFORMAT='%U %S' times
-  for _ in 1 2 3; do
+  for _ in 1 2 3 4 5; do
     times=$( { time "$@" >/dev/null 2>&1; } 2>&1 ) || { echo "failed: $*" >&2; exit 1; }
     best=$(awk -v b="$best" -v t="$times" 'BEGIN { split(t, f, " "); s = f[1] + f[2];
       if (b == "" || s < b) print s; else print b }')
@@ -68,8 +68,8 @@ for format in torlex dremolt holvrank; do
     list=$work/$format-$lines.LST
     make_list "$format" "$lines" "$list"
     bytes=$(wc -c < "$list")
-    time_program=$(cd "$work" && best_of_three "$bin/$program" "$format-$lines")
-    time_cat=$(best_of_three run_cat "$list" "$work/cat.out")
+    time_program=$(cd "$work" && least_of_five "$bin/$program" "$format-$lines")
+    time_cat=$(least_of_five run_cat "$list" "$work/cat.out")
     ratio=$(awk -v p="$time_program" -v c="$time_cat" 'BEGIN { printf "%.1f", (c > 0 ? p / c : 0) }')
     printf '%-9s %9d %10d %9.3f %9.3f %7s\n' "$program" "$lines" "$bytes" "$time_program" "$time_cat" "$ratio"
   done
