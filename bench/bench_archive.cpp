@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Archive.h"
 
@@ -197,9 +198,28 @@ void BM_FindMembers(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * members);
 }
 
+// The index look-up alone.
+void BM_HasSymbol(benchmark::State& state) {
+  const int members = static_cast<int>(state.range(0));
+  std::unique_ptr<Archive> archive = Archive::make(library(members));
+  if (!archive) {
+    state.SkipWithError("read failed");
+    return;
+  }
+  std::vector<std::string> names;
+  for (int m = 0; m < members; ++m) names.push_back("function_" + std::to_string(m) + "_2");
+  for (auto _ : state) {
+    for (const std::string& name : names) {
+      if (!archive->hasSymbol(name)) state.SkipWithError("symbol missing");
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * members);
+}
+
 BENCHMARK(BM_WriteLibrary)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadLibrary)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindMembers)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HasSymbol)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 long peakResidentKb() {
   rusage usage{};
