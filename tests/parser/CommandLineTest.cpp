@@ -1,6 +1,9 @@
 // The command line of the linker proper, run end to end through the driver.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
+
 #include "ParserTestSupport.h"
 
 using namespace parsertest;
@@ -79,7 +82,7 @@ TEST(CommandLine, GenericScript) {
        dump("codepage: p0 0x00000000-0x000001ff\n"), 0},
       {"generic script of a core name", coreGeneric, {"/p", "tarno"},
        dump("codepage: g 0x00000000-0x0000000f\n", "tn100"), 0},
-      {"missing generic script", {}, {"/p", "xt4420"},
+      {"missing generic script", {}, {"/p", "qz880"},
        error("Could not find Generic linker commands for this device."), 1},
       {"a script anywhere on the line: no generic script", kEmptyScript, {"/p", "xt4420", "s.lkr"},
        dump(""), 0},
@@ -257,6 +260,33 @@ TEST(CommandLine, DatabasePath) {
   result = runDriver(kEmptyScript, {"/b", "$T/nowhere/x", "/p", "xt4420", "s.lkr"});
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(result.output.find("Error: File not found"), std::string::npos) << result.output;
+}
+
+// The tool chain's own generic scripts, chosen by /p with the shipped device
+// database: each is found one level above the programs and read whole.
+TEST(CommandLine, ShippedGenericScripts) {
+  const std::map<std::string, std::string> coreNames = {
+      {"b16gen", "brant"}, {"q16gen", "quisp"}, {"t12gen", "tarno"},
+      {"v14gen", "velmo"}, {"w14gen", "dunselk"}};
+  int seen = 0;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::string(VARNEL_SOURCE_DIR) + "/data/lkr")) {
+    const std::string file = entry.path().filename().string();
+    if (file.size() <= 6 || file.compare(file.size() - 6, 6, "_g.lkr") != 0) continue;
+    const std::string device = file.substr(0, file.size() - 6);
+    const auto core = coreNames.find(device);
+    const std::string requested = core == coreNames.end() ? device : core->second;
+    SCOPED_TRACE(file);
+    testsupport::TempDir dir;
+    const testsupport::RunResult result = testsupport::runProgram(
+        testsupport::programPath("parser_driver"), {"/p", requested}, dir.path());
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_EQ(result.output.rfind("device: " + device + "\nexePath: <program>\n", 0), 0u)
+        << result.output;
+    EXPECT_NE(result.output.find("\ncodepage: "), std::string::npos) << result.output;
+    ++seen;
+  }
+  EXPECT_GT(seen, 0);
 }
 
 }  // namespace
