@@ -62,9 +62,10 @@ void BM_PlaceRelocatableSections(benchmark::State& state) {
   const std::vector<std::uint32_t> lengths = sectionLengths(count);
   std::vector<std::string> names;
   for (std::size_t i = 0; i < count; ++i) names.push_back(".code_" + std::to_string(i));
+  std::list<Memory> memories;
   for (auto _ : state) {
     state.PauseTiming();
-    std::list<Memory> memories = scriptMemories();
+    memories = scriptMemories();  // the previous run's blocks go while paused
     state.ResumeTiming();
     std::size_t placed = 0;
     for (std::size_t i = 0; i < count; ++i) placed += placeOne(memories, names[i], lengths[i]);

@@ -69,7 +69,8 @@ bool Range::canFit(std::uint32_t length, std::uint16_t alignment) const {
   alignment = effectiveAlignment(alignment);
   const std::uint32_t remainder = cStart % alignment;
   if (remainder != 0) {
-    const std::uint32_t skipped = alignment - remainder;
+    // The locations skipped to reach the first aligned start, in bytes.
+    const std::uint64_t skipped = std::uint64_t{alignment - remainder} * bytesPerLocation();
     if (skipped >= capacity) return false;
     capacity -= skipped;
   }
@@ -300,22 +301,24 @@ void Memory::HoleIndex::erase(const Range& hole) {
   evenBySize.erase(key);
 }
 
-// A hole of at least length + alignment - 1 bytes fits wherever it starts;
-// below that only holes whose start needs few enough skipped locations do.
+// At alignment 2 a hole of exactly `length` bytes fits only from an even
+// start, and a larger one (nearly) always fits: look the first up in the
+// even-start index and scan only from the larger sizes, instead of walking
+// every hole of the section's size.
 std::list<Range>::iterator Memory::findSorted(std::uint32_t length,
                                               std::uint16_t alignment) const {
   const auto& bySize = cHoleIndex.bySize;
   const auto none = const_cast<std::list<Range>&>(cUnallocated).end();
   alignment = effectiveAlignment(alignment);
+  auto from = bySize.lower_bound({length, 0});
   if (alignment == 2 && length > 0) {
     const auto& even = cHoleIndex.evenBySize;
     const auto exact = even.lower_bound({length, 0});
     if (exact != even.end() && exact->first.first == length) return exact->second;
     if (length == std::numeric_limits<std::uint32_t>::max()) return none;
-    const auto larger = bySize.lower_bound({length + 1, 0});
-    return larger == bySize.end() ? none : larger->second;
+    from = bySize.lower_bound({length + 1, 0});
   }
-  for (auto entry = bySize.lower_bound({length, 0}); entry != bySize.end(); ++entry) {
+  for (auto entry = from; entry != bySize.end(); ++entry) {
     if (entry->second->canFit(length, alignment)) return entry->second;
   }
   return none;

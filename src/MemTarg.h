@@ -127,7 +127,9 @@ class Memory {
   Memory();
   Memory(const Memory&) = default;
   Memory& operator=(const Memory&) = default;
-  ~Memory() = default;
+  // Virtual, since the class has a virtual operation and the lists of the
+  // linker destroy blocks of both classes.
+  virtual ~Memory() = default;
 
   std::string getName() const { return cName; }
   std::uint32_t getStart() const { return cStart; }

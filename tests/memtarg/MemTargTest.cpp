@@ -178,6 +178,9 @@ TEST(FitRules, RangeFitTable) {
       {0x11, 4, 8, 4, 2, false},
       {0x11, 1, 8, 1, 2, false},    // nothing left after the skip
       {0x11, 1, 8, 0, 2, true},
+      {0x11, 2, 14, 2, 2, true},    // a skipped word is two bytes
+      {0x11, 2, 14, 3, 2, false},
+      {0x11, 1, 14, 1, 2, false},
   };
   for (const Case& c : cases) {
     const Range range(c.start, c.size, rom, c.width);
