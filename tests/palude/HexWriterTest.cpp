@@ -13,7 +13,8 @@ using testsupport::TempDir;
 TEST(HexWriter, RangeOfOddLengthOrStartIsRefusedForInhx8s) {
   TempDir dir;
   const std::uint8_t bytes[] = {1, 2, 3};
-  for (const auto& [start, length] : {std::pair<std::uint32_t, std::uint32_t>{0x10, 3}, {0x11, 2}, {0x11, 1}}) {
+  for (const auto& [start, length] :
+       {std::pair<std::uint32_t, std::uint32_t>{0x10, 3}, {0x11, 2}, {0x11, 1}}) {
     Hex hex;
     hex.cFileBaseName = dir.file("odd");
     hex.cRanges.emplace_back(start, RawData(length, bytes));

@@ -30,6 +30,12 @@ struct ArgumentCase {
   bool quiet = false;
 };
 
+void PrintTo(const ArgumentCase& c, std::ostream* out) {
+  std::string text;
+  for (const auto& a : c.arguments) text += (text.empty() ? "" : " ") + a;
+  *out << "palude " << text;
+}
+
 class PaludeArguments : public ::testing::TestWithParam<ArgumentCase> {};
 
 TEST_P(PaludeArguments, PrintTheirMessageAndWriteNothing) {
@@ -46,28 +52,23 @@ TEST_P(PaludeArguments, PrintTheirMessageAndWriteNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PaludeArguments,
-    ::testing::Values(ArgumentCase{{}, kUsage},
-                      ArgumentCase{{"/q"}, "", true},
-                      ArgumentCase{{"-Q"}, "", true},
-                      ArgumentCase{{"/v"}, kUsage},
-                      ArgumentCase{{"/r"}, kUsage},
-                      ArgumentCase{{"app.out", "/r"}, kUsage},
-                      ArgumentCase{{"app.out", "-R"}, kUsage},
-                      ArgumentCase{{"app.out", "b.out"}, kUsage},
-                      ArgumentCase{{"app.out", "/x"}, kUsage},
-                      ArgumentCase{{"/r", "0x200-0x1FF", "app.out"}, kRangeMessage},
-                      ArgumentCase{{"/r", "0x200", "app.out"}, kRangeMessage},
-                      ArgumentCase{{"/r", "0x10--0x20", "app.out"}, kRangeMessage},
-                      ArgumentCase{{"/r", "", "app.out"}, kRangeMessage},
-                      ArgumentCase{{"/r", "5-4", "app.out"}, kRangeMessage},
-                      ArgumentCase{{"app.out", "/a"}, kFormatMessage},
-                      ArgumentCase{{"/a", "", "app.out"}, kFormatMessage},
-                      ArgumentCase{{"/a", "inhx8m", "app.out"}, kFormatMessage},
-                      ArgumentCase{{"/a", "INHX16", "app.out"}, kFormatMessage},
-                      ArgumentCase{{"/a", "INHX32 ", "app.out"}, kFormatMessage},
-                      ArgumentCase{{"/q", "/r"}, "", true},
-                      ArgumentCase{{"/q", "/a", "x", "app.out"}, "", true},
-                      ArgumentCase{{"app.out", "/r", "1-0", "-q"}, "", true}));
+    ::testing::Values(
+        ArgumentCase{{}, kUsage}, ArgumentCase{{"/q"}, "", true}, ArgumentCase{{"-Q"}, "", true},
+        ArgumentCase{{"/v"}, kUsage}, ArgumentCase{{"/r"}, kUsage},
+        ArgumentCase{{"app.out", "/r"}, kUsage}, ArgumentCase{{"app.out", "-R"}, kUsage},
+        ArgumentCase{{"app.out", "b.out"}, kUsage}, ArgumentCase{{"app.out", "/x"}, kUsage},
+        ArgumentCase{{"/r", "0x200-0x1FF", "app.out"}, kRangeMessage},
+        ArgumentCase{{"/r", "0x200", "app.out"}, kRangeMessage},
+        ArgumentCase{{"/r", "0x10--0x20", "app.out"}, kRangeMessage},
+        ArgumentCase{{"/r", "", "app.out"}, kRangeMessage},
+        ArgumentCase{{"/r", "5-4", "app.out"}, kRangeMessage},
+        ArgumentCase{{"app.out", "/a"}, kFormatMessage},
+        ArgumentCase{{"/a", "", "app.out"}, kFormatMessage},
+        ArgumentCase{{"/a", "inhx8m", "app.out"}, kFormatMessage},
+        ArgumentCase{{"/a", "INHX16", "app.out"}, kFormatMessage},
+        ArgumentCase{{"/a", "INHX32 ", "app.out"}, kFormatMessage},
+        ArgumentCase{{"/q", "/r"}, "", true}, ArgumentCase{{"/q", "/a", "x", "app.out"}, "", true},
+        ArgumentCase{{"app.out", "/r", "1-0", "-q"}, "", true}));
 
 // Spellings that mean the same: each run writes the same hex file as the
 // reference arguments.
@@ -75,6 +76,10 @@ struct SameMeaningCase {
   std::vector<std::string> arguments;
   std::vector<std::string> reference;
 };
+
+void PrintTo(const SameMeaningCase& c, std::ostream* out) {
+  for (const auto& a : c.arguments) *out << a << " ";
+}
 
 class PaludeSameMeaning : public ::testing::TestWithParam<SameMeaningCase> {};
 
@@ -150,8 +155,7 @@ TEST(PaludeCommandLine, AbsoluteObjectPathIsAName) {
   const auto result = palude(".", {dir.file("app.out")});
   EXPECT_EQ(result.output, banner() + summary(0));
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(readFile(dir.file("app.hex")),
-            extendedAddress(0) + dataRecord(0, {1, 2}) + kEndRecord);
+  EXPECT_EQ(readFile(dir.file("app.hex")), extendedAddress(0) + dataRecord(0, {1, 2}) + kEndRecord);
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 #include "PaludeFixtures.h"
 
-#include "ToolIdentity.h"
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
-#include <sys/resource.h>
+
+#include "ToolIdentity.h"
 
 namespace palude_test {
 
@@ -45,10 +46,11 @@ std::map<std::uint32_t, std::uint8_t> expectedImage(const ObjectBuilder& object,
     // The section's word address is its s_paddr, which the builder sets
     // from the address given: read it back from the header bytes.
     const std::uint32_t header = layout.sections[section.number() - 1].header;
-    const std::uint32_t paddr = static_cast<std::uint8_t>(image[header + 8]) |
-                                static_cast<std::uint8_t>(image[header + 9]) << 8 |
-                                static_cast<std::uint8_t>(image[header + 10]) << 16 |
-                                static_cast<std::uint32_t>(static_cast<std::uint8_t>(image[header + 11])) << 24;
+    const std::uint32_t paddr =
+        static_cast<std::uint8_t>(image[header + 8]) |
+        static_cast<std::uint8_t>(image[header + 9]) << 8 |
+        static_cast<std::uint8_t>(image[header + 10]) << 16 |
+        static_cast<std::uint32_t>(static_cast<std::uint8_t>(image[header + 11])) << 24;
     for (std::size_t i = 0; i < padded.size(); ++i) {
       const std::uint32_t address = paddr * bytesPerWord + static_cast<std::uint32_t>(i);
       const std::uint32_t word = address / bytesPerWord;
@@ -62,7 +64,8 @@ std::map<std::uint32_t, std::uint8_t> expectedImage(const ObjectBuilder& object,
   return memory;
 }
 
-std::string record(std::uint8_t type, std::uint16_t address, const std::vector<std::uint8_t>& data) {
+std::string record(std::uint8_t type, std::uint16_t address,
+                   const std::vector<std::uint8_t>& data) {
   static const char* digits = "0123456789ABCDEF";
   std::vector<std::uint8_t> bytes = {static_cast<std::uint8_t>(data.size()),
                                      static_cast<std::uint8_t>(address >> 8),
@@ -87,7 +90,9 @@ std::string extendedAddress(std::uint16_t upper) {
   return record(4, 0, {static_cast<std::uint8_t>(upper >> 8), static_cast<std::uint8_t>(upper)});
 }
 
-std::string banner() { return "PALUDE 4.42, COFF to HEX File Converter\n" + copyrightLine() + "\n"; }
+std::string banner() {
+  return "PALUDE 4.42, COFF to HEX File Converter\n" + copyrightLine() + "\n";
+}
 
 std::string summary(int errors) { return "Errors    : " + std::to_string(errors) + "\n\n"; }
 

@@ -3,13 +3,13 @@
 // palude in a temporary directory.
 #pragma once
 
-#include "ObjectBuilder.h"
-#include "TestSupport.h"
-
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "ObjectBuilder.h"
+#include "TestSupport.h"
 
 namespace palude_test {
 

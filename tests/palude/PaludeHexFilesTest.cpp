@@ -32,13 +32,16 @@ struct HexCase {
   std::map<std::string, std::string> files;  // name -> text
 };
 
+void PrintTo(const HexCase& c, std::ostream* out) { *out << c.title; }
+
 class PaludeHexFile : public ::testing::TestWithParam<HexCase> {};
 
 TEST_P(PaludeHexFile, IsExact) {
   const HexCase& c = GetParam();
   TempDir dir;
   ObjectBuilder object = linkedObject(c.widthBits);
-  for (const auto& [name, address, bytes, flags] : c.sections) addCode(object, name, address, bytes, flags);
+  for (const auto& [name, address, bytes, flags] : c.sections)
+    addCode(object, name, address, bytes, flags);
   writeFile(dir.file("app.out"), object.bytes());
   std::vector<std::string> arguments = c.options;
   arguments.push_back("app.out");
@@ -59,48 +62,85 @@ const std::vector<std::uint8_t> k40 = counting(0x40, 0xA0);
 INSTANTIATE_TEST_SUITE_P(
     Cases, PaludeHexFile,
     ::testing::Values(
-        HexCase{"TwoBytes", 14, {{".code", 0, {1, 2}, 0x20}}, {},
+        HexCase{"TwoBytes",
+                14,
+                {{".code", 0, {1, 2}, 0x20}},
+                {},
                 {{"app.hex", ":020000040000FA\n:020000000102FB\n:00000001FF\n"}}},
-        HexCase{"TwentyBytes", 14, {{".code", 0, counting(20), 0x20}}, {},
+        HexCase{"TwentyBytes",
+                14,
+                {{".code", 0, counting(20), 0x20}},
+                {},
                 {{"app.hex", ":020000040000FA\n" + dataRecord(0, counting(16)) +
                                  dataRecord(0x10, counting(4, 16)) + kEndRecord}}},
-        HexCase{"SixteenThenFourWrittenOut", 14, {{".code", 0, counting(20), 0x20}}, {},
+        HexCase{"SixteenThenFourWrittenOut",
+                14,
+                {{".code", 0, counting(20), 0x20}},
+                {},
                 {{"app.hex",
                   ":020000040000FA\n"
                   ":10000000000102030405060708090A0B0C0D0E0F78\n"
                   ":0400100010111213A6\n"
                   ":00000001FF\n"}}},
-        HexCase{"TenBytesAt0x0C", 14, {{".code", 6, counting(10), 0x20}}, {},
+        HexCase{"TenBytesAt0x0C",
+                14,
+                {{".code", 6, counting(10), 0x20}},
+                {},
                 {{"app.hex", extendedAddress(0) + dataRecord(0x0C, counting(4)) +
                                  dataRecord(0x10, counting(6, 4)) + kEndRecord}}},
-        HexCase{"AcrossA64KBoundary", 14, {{".code", 0xFFFC, counting(16), 0x20}}, {},
+        HexCase{"AcrossA64KBoundary",
+                14,
+                {{".code", 0xFFFC, counting(16), 0x20}},
+                {},
                 {{"app.hex", extendedAddress(1) + dataRecord(0xFFF8, counting(8)) +
                                  extendedAddress(2) + dataRecord(0, counting(8, 8)) + kEndRecord}}},
-        HexCase{"TwoSectionsInOnePage", 14,
-                {{"first", 0x8000, {1, 2}, 0x20}, {"second", 0x8100, {3, 4}, 0x20}}, {},
+        HexCase{"TwoSectionsInOnePage",
+                14,
+                {{"first", 0x8000, {1, 2}, 0x20}, {"second", 0x8100, {3, 4}, 0x20}},
+                {},
                 {{"app.hex", extendedAddress(1) + dataRecord(0, {1, 2}) +
                                  dataRecord(0x200, {3, 4}) + kEndRecord}}},
-        HexCase{"SortedByAddressNotName", 14,
-                {{"a_high", 0x10, {1, 2}, 0x20}, {"b_low", 0, {3, 4}, 0x20}}, {},
-                {{"app.hex", extendedAddress(0) + dataRecord(0, {3, 4}) +
-                                 dataRecord(0x20, {1, 2}) + kEndRecord}}},
-        HexCase{"TouchingSectionsStayApart", 14,
-                {{"s1", 0, {1, 2, 3, 4}, 0x20}, {"s2", 2, {5, 6}, 0x20}}, {},
+        HexCase{"SortedByAddressNotName",
+                14,
+                {{"a_high", 0x10, {1, 2}, 0x20}, {"b_low", 0, {3, 4}, 0x20}},
+                {},
+                {{"app.hex", extendedAddress(0) + dataRecord(0, {3, 4}) + dataRecord(0x20, {1, 2}) +
+                                 kEndRecord}}},
+        HexCase{"TouchingSectionsStayApart",
+                14,
+                {{"s1", 0, {1, 2, 3, 4}, 0x20}, {"s2", 2, {5, 6}, 0x20}},
+                {},
                 {{"app.hex", extendedAddress(0) + dataRecord(0, {1, 2, 3, 4}) +
                                  dataRecord(4, {5, 6}) + kEndRecord}}},
-        HexCase{"OddSectionIsPadded", 14, {{".code", 0x100, {1, 2, 3, 4, 5}, 0x20}}, {},
-                {{"app.hex", extendedAddress(0) + dataRecord(0x200, {1, 2, 3, 4, 5, 0}) +
-                                 kEndRecord}}},
-        HexCase{"TwelveBitWords", 12, {{".code", 0x10, {1, 2, 3}, 0x20}}, {},
+        HexCase{
+            "OddSectionIsPadded",
+            14,
+            {{".code", 0x100, {1, 2, 3, 4, 5}, 0x20}},
+            {},
+            {{"app.hex", extendedAddress(0) + dataRecord(0x200, {1, 2, 3, 4, 5, 0}) + kEndRecord}}},
+        HexCase{"TwelveBitWords",
+                12,
+                {{".code", 0x10, {1, 2, 3}, 0x20}},
+                {},
                 {{"app.hex", extendedAddress(0) + dataRecord(0x20, {1, 2, 3, 0}) + kEndRecord}}},
-        HexCase{"SixteenBitWords", 16, {{".code", 0x10, {1, 2, 3}, 0x20}}, {},
+        HexCase{"SixteenBitWords",
+                16,
+                {{".code", 0x10, {1, 2, 3}, 0x20}},
+                {},
                 {{"app.hex", extendedAddress(0) + dataRecord(0x20, {1, 2, 3, 0}) + kEndRecord}}},
-        HexCase{"EightBitWordsAreBytes", 8, {{".code", 0x100, {1, 2, 3, 4, 5}, 0x20}}, {},
-                {{"app.hex", extendedAddress(0) + dataRecord(0x100, {1, 2, 3, 4, 5}) +
-                                 kEndRecord}}},
-        HexCase{"EightBitAbove64K", 8, {{".code", 0x12340, {9, 8, 7}, 0x20}}, {},
+        HexCase{
+            "EightBitWordsAreBytes",
+            8,
+            {{".code", 0x100, {1, 2, 3, 4, 5}, 0x20}},
+            {},
+            {{"app.hex", extendedAddress(0) + dataRecord(0x100, {1, 2, 3, 4, 5}) + kEndRecord}}},
+        HexCase{"EightBitAbove64K",
+                8,
+                {{".code", 0x12340, {9, 8, 7}, 0x20}},
+                {},
                 {{"app.hex", extendedAddress(1) + dataRecord(0x2340, {9, 8, 7}) + kEndRecord}}},
-        HexCase{"OnlyCodeAndRomdata", 14,
+        HexCase{"OnlyCodeAndRomdata",
+                14,
                 {{"code", 0, {1, 2}, 0x20},
                  {"idata", 0x10, {3, 4}, 0x40},
                  {"romdata", 0x20, {5, 6}, 0x100},
@@ -108,22 +148,33 @@ INSTANTIATE_TEST_SUITE_P(
                  {"nokind", 0x40, {9, 9}, 0x1000},
                  {"abscode", 0x50, {10, 11}, 0x1020}},
                 {},
-                {{"app.hex", extendedAddress(0) + dataRecord(0, {1, 2}) +
-                                 dataRecord(0x40, {5, 6}) + dataRecord(0xA0, {10, 11}) +
-                                 kEndRecord}}},
-        HexCase{"NoCodeGivesTheEndRecordOnly", 14, {{"idata", 0, {1, 2}, 0x40}}, {},
+                {{"app.hex", extendedAddress(0) + dataRecord(0, {1, 2}) + dataRecord(0x40, {5, 6}) +
+                                 dataRecord(0xA0, {10, 11}) + kEndRecord}}},
+        HexCase{"NoCodeGivesTheEndRecordOnly",
+                14,
+                {{"idata", 0, {1, 2}, 0x40}},
+                {},
                 {{"app.hex", kEndRecord}}},
-        HexCase{"EmptyObjectInhx8s", 14, {}, {"/a", "INHX8S"},
+        HexCase{"EmptyObjectInhx8s",
+                14,
+                {},
+                {"/a", "INHX8S"},
                 {{"app.hxl", kEndRecord}, {"app.hxh", kEndRecord}}},
-        HexCase{"Inhx8mHasNoExtendedAddress", 14, {{".code", 6, counting(10), 0x20}},
+        HexCase{"Inhx8mHasNoExtendedAddress",
+                14,
+                {{".code", 6, counting(10), 0x20}},
                 {"/a", "INHX8M"},
-                {{"app.hex", dataRecord(0x0C, counting(4)) + dataRecord(0x10, counting(6, 4)) +
-                                 kEndRecord}}},
-        HexCase{"Inhx8sSplitsWords", 14, {{".code", 0x200, {0xB0, 0xB1, 0xB2, 0xB3, 0xB4, 0xB5}, 0x20}},
+                {{"app.hex",
+                  dataRecord(0x0C, counting(4)) + dataRecord(0x10, counting(6, 4)) + kEndRecord}}},
+        HexCase{"Inhx8sSplitsWords",
+                14,
+                {{".code", 0x200, {0xB0, 0xB1, 0xB2, 0xB3, 0xB4, 0xB5}, 0x20}},
                 {"/a", "INHX8S"},
                 {{"app.hxl", dataRecord(0x200, {0xB0, 0xB2, 0xB4}) + kEndRecord},
                  {"app.hxh", dataRecord(0x200, {0xB1, 0xB3, 0xB5}) + kEndRecord}}},
-        HexCase{"Inhx8sSixteenWordRecords", 14, {{".code", 0x0C, counting(0x28), 0x20}},
+        HexCase{"Inhx8sSixteenWordRecords",
+                14,
+                {{".code", 0x0C, counting(0x28), 0x20}},
                 {"/a", "INHX8S"},
                 {{"app.hxl", dataRecord(0x0C, {0, 2, 4, 6}) +
                                  dataRecord(0x10, {8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30,
@@ -133,39 +184,66 @@ INSTANTIATE_TEST_SUITE_P(
                                  dataRecord(0x10, {9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31,
                                                    33, 35, 37, 39}) +
                                  kEndRecord}}},
-        HexCase{"Inhx8sPadsOddSection", 12, {{".code", 0x20, {1, 2, 3}, 0x20}}, {"/a", "INHX8S"},
+        HexCase{"Inhx8sPadsOddSection",
+                12,
+                {{".code", 0x20, {1, 2, 3}, 0x20}},
+                {"/a", "INHX8S"},
                 {{"app.hxl", dataRecord(0x20, {1, 3}) + kEndRecord},
                  {"app.hxh", dataRecord(0x20, {2, 0}) + kEndRecord}}},
-        HexCase{"TopOfTheByteAddressSpace", 14, {{".code", 0x7FFFFFFF, {1, 2}, 0x20}}, {},
+        HexCase{"TopOfTheByteAddressSpace",
+                14,
+                {{".code", 0x7FFFFFFF, {1, 2}, 0x20}},
+                {},
                 {{"app.hex", extendedAddress(0xFFFF) + dataRecord(0xFFFE, {1, 2}) + kEndRecord}}},
         // Ranges of word addresses: code of 0x40 bytes A0.. at word 0x100.
-        HexCase{"RangeInsideASection", 14, {{".code", 0x100, k40, 0x20}}, {"/r", "0x101-0x102"},
-                {{"app.hex", extendedAddress(0) + dataRecord(0x202, bytesFrom(k40, 2, 4)) +
-                                 kEndRecord}}},
-        HexCase{"TwoRangesTwoRuns", 14, {{".code", 0x100, k40, 0x20}},
+        HexCase{"RangeInsideASection",
+                14,
+                {{".code", 0x100, k40, 0x20}},
+                {"/r", "0x101-0x102"},
+                {{"app.hex",
+                  extendedAddress(0) + dataRecord(0x202, bytesFrom(k40, 2, 4)) + kEndRecord}}},
+        HexCase{"TwoRangesTwoRuns",
+                14,
+                {{".code", 0x100, k40, 0x20}},
                 {"/r", "0x100-0x100", "/r", "0x105-0x106"},
                 {{"app.hex", extendedAddress(0) + dataRecord(0x200, bytesFrom(k40, 0, 2)) +
                                  dataRecord(0x20A, bytesFrom(k40, 10, 4)) + kEndRecord}}},
-        HexCase{"OverlappingRangesOneRun", 14, {{".code", 0x100, k40, 0x20}},
+        HexCase{"OverlappingRangesOneRun",
+                14,
+                {{".code", 0x100, k40, 0x20}},
                 {"/r", "0x102-0x104", "/r", "0x100-0x103"},
-                {{"app.hex", extendedAddress(0) + dataRecord(0x200, bytesFrom(k40, 0, 10)) +
-                                 kEndRecord}}},
-        HexCase{"RangeBeyondTheImage", 14, {{".code", 0x100, k40, 0x20}}, {"/r", "0x11E-0xFFFF"},
-                {{"app.hex", extendedAddress(0) + dataRecord(0x23C, bytesFrom(k40, 0x3C, 4)) +
-                                 kEndRecord}}},
-        HexCase{"RangeOfTheFirstWord", 14, {{".code", 0, {1, 2, 3, 4}, 0x20}}, {"/r", "0x0-0x0"},
+                {{"app.hex",
+                  extendedAddress(0) + dataRecord(0x200, bytesFrom(k40, 0, 10)) + kEndRecord}}},
+        HexCase{"RangeBeyondTheImage",
+                14,
+                {{".code", 0x100, k40, 0x20}},
+                {"/r", "0x11E-0xFFFF"},
+                {{"app.hex",
+                  extendedAddress(0) + dataRecord(0x23C, bytesFrom(k40, 0x3C, 4)) + kEndRecord}}},
+        HexCase{"RangeOfTheFirstWord",
+                14,
+                {{".code", 0, {1, 2, 3, 4}, 0x20}},
+                {"/r", "0x0-0x0"},
                 {{"app.hex", extendedAddress(0) + dataRecord(0, {1, 2}) + kEndRecord}}},
-        HexCase{"RangeOfTheLastWordOfAnOddSection", 14, {{".code", 0, {1, 2, 3, 4, 5}, 0x20}},
+        HexCase{"RangeOfTheLastWordOfAnOddSection",
+                14,
+                {{".code", 0, {1, 2, 3, 4, 5}, 0x20}},
                 {"/r", "2-2"},
                 {{"app.hex", extendedAddress(0) + dataRecord(4, {5, 0}) + kEndRecord}}},
-        HexCase{"RangeOverTouchingSections", 14,
-                {{"s1", 0, {1, 2, 3, 4}, 0x20}, {"s2", 2, {5, 6, 7, 8}, 0x20}}, {"/r", "1-2"},
+        HexCase{"RangeOverTouchingSections",
+                14,
+                {{"s1", 0, {1, 2, 3, 4}, 0x20}, {"s2", 2, {5, 6, 7, 8}, 0x20}},
+                {"/r", "1-2"},
                 {{"app.hex", extendedAddress(0) + dataRecord(2, {3, 4}) + dataRecord(4, {5, 6}) +
                                  kEndRecord}}},
-        HexCase{"RangeInEightBitBytes", 8, {{".code", 0x100, counting(8), 0x20}},
+        HexCase{"RangeInEightBitBytes",
+                8,
+                {{".code", 0x100, counting(8), 0x20}},
                 {"/r", "0x103-0x105"},
                 {{"app.hex", extendedAddress(0) + dataRecord(0x103, {3, 4, 5}) + kEndRecord}}},
-        HexCase{"RangeSplitForInhx8s", 14, {{".code", 0x100, k40, 0x20}},
+        HexCase{"RangeSplitForInhx8s",
+                14,
+                {{".code", 0x100, k40, 0x20}},
                 {"/a", "INHX8S", "/r", "0x101-0x102"},
                 {{"app.hxl", dataRecord(0x101, {0xA2, 0xA4}) + kEndRecord},
                  {"app.hxh", dataRecord(0x101, {0xA3, 0xA5}) + kEndRecord}}}),
@@ -221,11 +299,16 @@ struct RoundTripCase {
   Ranges ranges;
 };
 
+void PrintTo(const RoundTripCase& c, std::ostream* out) {
+  *out << c.widthBits << "-bit " << c.format << ", " << c.ranges.size() << " ranges";
+}
+
 class PaludeRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 
 TEST_P(PaludeRoundTrip, GivesBackTheProgramMemory) {
   const RoundTripCase& c = GetParam();
-  std::mt19937 random(c.widthBits * 7 + c.addressSpan + static_cast<std::uint32_t>(c.ranges.size()));
+  std::mt19937 random(c.widthBits * 7 + c.addressSpan +
+                      static_cast<std::uint32_t>(c.ranges.size()));
   TempDir dir;
   ObjectBuilder object = linkedObject(c.widthBits);
   const std::uint32_t bytesPerWord = c.widthBits == 8 ? 1 : 2;
@@ -266,18 +349,16 @@ TEST_P(PaludeRoundTrip, GivesBackTheProgramMemory) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PaludeRoundTrip,
-    ::testing::Values(RoundTripCase{8, "INHX32", 0x18000, {}},
-                      RoundTripCase{12, "INHX32", 0x18000, {}},
-                      RoundTripCase{14, "INHX32", 0x18000, {}},
-                      RoundTripCase{16, "INHX32", 0x18000, {}},
-                      RoundTripCase{8, "INHX8M", 0x8000, {}},
-                      RoundTripCase{14, "INHX8M", 0x7000, {}},
-                      RoundTripCase{12, "INHX8S", 0x9000, {}},
-                      RoundTripCase{14, "INHX8S", 0xF000, {}},
-                      RoundTripCase{16, "INHX8S", 0x9000, {}},
-                      RoundTripCase{14, "INHX32", 0x18000, {{0x100, 0x2000}, {0x1F00, 0x9000}, {0x20000, 0x20010}}},
-                      RoundTripCase{8, "INHX32", 0x18000, {{0x10001, 0x1FFFF}}},
-                      RoundTripCase{14, "INHX8S", 0xF000, {{3, 3}, {0x805, 0x3000}}}));
+    ::testing::Values(
+        RoundTripCase{8, "INHX32", 0x18000, {}}, RoundTripCase{12, "INHX32", 0x18000, {}},
+        RoundTripCase{14, "INHX32", 0x18000, {}}, RoundTripCase{16, "INHX32", 0x18000, {}},
+        RoundTripCase{8, "INHX8M", 0x8000, {}}, RoundTripCase{14, "INHX8M", 0x7000, {}},
+        RoundTripCase{12, "INHX8S", 0x9000, {}}, RoundTripCase{14, "INHX8S", 0xF000, {}},
+        RoundTripCase{16, "INHX8S", 0x9000, {}},
+        RoundTripCase{
+            14, "INHX32", 0x18000, {{0x100, 0x2000}, {0x1F00, 0x9000}, {0x20000, 0x20010}}},
+        RoundTripCase{8, "INHX32", 0x18000, {{0x10001, 0x1FFFF}}},
+        RoundTripCase{14, "INHX8S", 0xF000, {{3, 3}, {0x805, 0x3000}}}));
 
 // Widths, addresses and formats that cannot be converted.
 
@@ -288,6 +369,8 @@ struct RefusedCase {
   std::vector<std::string> options;
   std::string error;
 };
+
+void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.title; }
 
 class PaludeRefused : public ::testing::TestWithParam<RefusedCase> {};
 
@@ -312,20 +395,38 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"Width0", 0, 0, {}, "Program word width of 0 bits is not supported."},
         RefusedCase{"Width7", 7, 0, {}, "Program word width of 7 bits is not supported."},
         RefusedCase{"Width17", 17, 0, {}, "Program word width of 17 bits is not supported."},
-        RefusedCase{"Width32", 32, 0, {"/a", "INHX8M"},
-                    "Program word width of 32 bits is not supported."},
-        RefusedCase{"HugeWidth", 0xFFFFFFF9, 0, {}, 
+        RefusedCase{
+            "Width32", 32, 0, {"/a", "INHX8M"}, "Program word width of 32 bits is not supported."},
+        RefusedCase{"HugeWidth",
+                    0xFFFFFFF9,
+                    0,
+                    {},
                     "Program word width of 4294967289 bits is not supported."},
-        RefusedCase{"SplitEightBit", 8, 0, {"/a", "INHX8S"},
+        RefusedCase{"SplitEightBit",
+                    8,
+                    0,
+                    {"/a", "INHX8S"},
                     "split hex file format not supported for this family"},
-        RefusedCase{"SectionPast32Bits", 14, 0x80000000, {},
+        RefusedCase{"SectionPast32Bits",
+                    14,
+                    0x80000000,
+                    {},
                     "Section '.code' lies beyond the 32-bit byte address space."},
-        RefusedCase{"SectionEndPast32Bits", 14, 0x7FFFFFFE, {},
+        RefusedCase{"SectionEndPast32Bits",
+                    14,
+                    0x7FFFFFFE,
+                    {},
                     "Section '.code' lies beyond the 32-bit byte address space."},
-        RefusedCase{"RangePast32Bits", 14, 0, {"/r", "0-0x80000000"},
+        RefusedCase{"RangePast32Bits",
+                    14,
+                    0,
+                    {"/r", "0-0x80000000"},
                     "Address range 0x00000000-0x80000000 lies beyond the 32-bit byte address "
                     "space."},
-        RefusedCase{"WholeRangePast32Bits", 16, 0, {"/r", "0x0-0xFFFFFFFF"},
+        RefusedCase{"WholeRangePast32Bits",
+                    16,
+                    0,
+                    {"/r", "0x0-0xFFFFFFFF"},
                     "Address range 0x00000000-0xffffffff lies beyond the 32-bit byte address "
                     "space."}),
     [](const auto& info) { return info.param.title; });
@@ -381,12 +482,12 @@ TEST(PaludeHexFiles, OutputThatCannotBeOpenedFails) {
   std::filesystem::create_directory(dir.file("app.hex"));
   std::filesystem::create_directory(dir.file("app.hxh"));
   auto result = palude(dir.path(), {"app.out"});
-  EXPECT_EQ(result.output, banner() + "Error - Could not open hex file 'app.hex' for writing.\n" +
-                               summary(1));
+  EXPECT_EQ(result.output,
+            banner() + "Error - Could not open hex file 'app.hex' for writing.\n" + summary(1));
   EXPECT_EQ(result.status, 1);
   result = palude(dir.path(), {"/a", "INHX8S", "app.out"});
-  EXPECT_EQ(result.output, banner() + "Error - Could not open hex file 'app.hxh' for writing.\n" +
-                               summary(1));
+  EXPECT_EQ(result.output,
+            banner() + "Error - Could not open hex file 'app.hxh' for writing.\n" + summary(1));
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(readFile(dir.file("app.hxl")), "");
 }

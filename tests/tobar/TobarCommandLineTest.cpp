@@ -17,6 +17,12 @@ struct CommandLineCase {
   bool quiet = false;
 };
 
+void PrintTo(const CommandLineCase& c, std::ostream* out) {
+  std::string text;
+  for (const auto& a : c.arguments) text += (text.empty() ? "" : " ") + a;
+  *out << "tobar " << text;
+}
+
 class TobarCommandLine : public ::testing::TestWithParam<CommandLineCase> {};
 
 TEST_P(TobarCommandLine, PrintsAndEnds) {
@@ -36,14 +42,10 @@ const std::string kBadObject = "Error - invalid object filename\n";
 INSTANTIATE_TEST_SUITE_P(
     Cases, TobarCommandLine,
     ::testing::Values(
-        CommandLineCase{{}, helpScreen(), 1},
-        CommandLineCase{{"/q"}, "", 1, true},
-        CommandLineCase{{"-q"}, "", 1, true},
-        CommandLineCase{{"/Q"}, "", 1, true},
-        CommandLineCase{{"/h"}, helpScreen(), 1},
-        CommandLineCase{{"/?"}, helpScreen(), 1},
-        CommandLineCase{{"-H"}, helpScreen(), 1},
-        CommandLineCase{{"-?"}, helpScreen(), 1},
+        CommandLineCase{{}, helpScreen(), 1}, CommandLineCase{{"/q"}, "", 1, true},
+        CommandLineCase{{"-q"}, "", 1, true}, CommandLineCase{{"/Q"}, "", 1, true},
+        CommandLineCase{{"/h"}, helpScreen(), 1}, CommandLineCase{{"/?"}, helpScreen(), 1},
+        CommandLineCase{{"-H"}, helpScreen(), 1}, CommandLineCase{{"-?"}, helpScreen(), 1},
         // The help screen of a help switch is printed also when quiet.
         CommandLineCase{{"/q", "/h"}, helpScreen(), 1, true},
         CommandLineCase{{"/h", "/c", "app.lib", "x.O"}, helpScreen(), 1},

@@ -32,8 +32,8 @@ std::string padded(const std::string& text, std::size_t width) {
 
 std::string listingLine(const std::string& name, const ObjectBuilder& object,
                         const std::string& date) {
-  return "Member: " + padded("'" + name + "'", 25) + "  Size: " +
-         padded(std::to_string(object.bytes().size()), 6) + " Date: " + date + " \n";
+  return "Member: " + padded("'" + name + "'", 25) +
+         "  Size: " + padded(std::to_string(object.bytes().size()), 6) + " Date: " + date + " \n";
 }
 
 class TobarCommands : public ::testing::Test {
@@ -101,8 +101,9 @@ TEST_F(TobarCommands, CreateWithAMissingObjectWritesNothing) {
 TEST_F(TobarCommands, CreateWithATruncatedObjectWritesNothing) {
   writeFile(dir.file("bad.o"), a.bytes().substr(0, 30));
   const auto result = run({"/c", "app.lib", "bad.o"});
-  EXPECT_EQ(result.output, banner() + "Error - Coff file 'bad.o' could not read optional file header.\n" +
-                               summary(1));
+  EXPECT_EQ(
+      result.output,
+      banner() + "Error - Coff file 'bad.o' could not read optional file header.\n" + summary(1));
   EXPECT_EQ(result.status, 1);
   EXPECT_FALSE(testsupport::fileExists(dir.file("app.lib")));
 }
@@ -214,6 +215,10 @@ struct MissingMemberCase {
   int errors = 1;
 };
 
+void PrintTo(const MissingMemberCase& c, std::ostream* out) {
+  for (const auto& n : c.names) *out << n << " ";
+}
+
 class TobarDeleteMissing : public TobarCommands,
                            public ::testing::WithParamInterface<MissingMemberCase> {};
 
@@ -255,8 +260,8 @@ TEST_F(TobarCommands, ExtractAllWritesEveryMemberInLibraryOrder) {
   putLibrary({{"b.o", &b}, {"a.o", &a}});
   writeFile(dir.file("a.o"), "an older file that is replaced");
   const auto result = run({"/x", "app.lib"});
-  EXPECT_EQ(result.output, banner() + "Extracting member 'b.o'.\nExtracting member 'a.o'.\n" +
-                               summary(0));
+  EXPECT_EQ(result.output,
+            banner() + "Extracting member 'b.o'.\nExtracting member 'a.o'.\n" + summary(0));
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(readFile(dir.file("a.o")), a.bytes());
   EXPECT_EQ(readFile(dir.file("b.o")), b.bytes());
@@ -266,8 +271,8 @@ TEST_F(TobarCommands, ExtractAllWritesEveryMemberInLibraryOrder) {
 TEST_F(TobarCommands, ExtractNamedWritesOnlyThoseMembers) {
   putLibrary({{"a.o", &a}, {"b.o", &b}, {"c.o", &c}});
   const auto result = run({"/x", "app.lib", "c.o", "a.o"});
-  EXPECT_EQ(result.output, banner() + "Extracting member 'c.o'.\nExtracting member 'a.o'.\n" +
-                               summary(0));
+  EXPECT_EQ(result.output,
+            banner() + "Extracting member 'c.o'.\nExtracting member 'a.o'.\n" + summary(0));
   EXPECT_EQ(readFile(dir.file("a.o")), a.bytes());
   EXPECT_EQ(readFile(dir.file("c.o")), c.bytes());
   EXPECT_FALSE(testsupport::fileExists(dir.file("b.o")));
@@ -302,6 +307,8 @@ struct StoredNameCase {
   std::string written;
 };
 
+void PrintTo(const StoredNameCase& c, std::ostream* out) { *out << c.stored; }
+
 class TobarExtractPlainName : public TobarCommands,
                               public ::testing::WithParamInterface<StoredNameCase> {};
 
@@ -324,15 +331,13 @@ TEST_P(TobarExtractPlainName, WritesOnlyInTheCurrentDirectory) {
   EXPECT_EQ(directoryNames(dir.path()), std::vector<std::string>{"up"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TobarExtractPlainName,
-                         ::testing::Values(StoredNameCase{"a.o", "a.o"},
-                                           StoredNameCase{"obj\\a.o", "a.o"},
-                                           StoredNameCase{"..\\..\\b.o", "b.o"},
-                                           StoredNameCase{"..\\..\\up\\c.o", "c.o"},
-                                           StoredNameCase{"C:\\work\\d.o", "d.o"},
-                                           StoredNameCase{"D:e.o", "e.o"},
-                                           StoredNameCase{"\\abs\\f.o", "f.o"},
-                                           StoredNameCase{"x\\..\\g.o", "g.o"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TobarExtractPlainName,
+    ::testing::Values(StoredNameCase{"a.o", "a.o"}, StoredNameCase{"obj\\a.o", "a.o"},
+                      StoredNameCase{"..\\..\\b.o", "b.o"},
+                      StoredNameCase{"..\\..\\up\\c.o", "c.o"},
+                      StoredNameCase{"C:\\work\\d.o", "d.o"}, StoredNameCase{"D:e.o", "e.o"},
+                      StoredNameCase{"\\abs\\f.o", "f.o"}, StoredNameCase{"x\\..\\g.o", "g.o"}));
 
 TEST_F(TobarCommands, ExtractByTheStoredNameWithItsDirectory) {
   putLibrary({{"obj\\a.o", &a}});
@@ -374,9 +379,9 @@ TEST_F(TobarCommands, LibraryThatCannotBeRenamedIntoPlaceFails) {
 TEST_F(TobarCommands, LibraryInAMissingDirectoryFails) {
   put("a.o", a);
   const auto result = run({"/c", "none/app.lib", "a.o"});
-  EXPECT_EQ(result.output,
-            banner() + "Error - Could not open library file 'none/app.lib' for writing.\n" +
-                summary(1));
+  EXPECT_EQ(
+      result.output,
+      banner() + "Error - Could not open library file 'none/app.lib' for writing.\n" + summary(1));
   EXPECT_EQ(result.status, 1);
 }
 
@@ -424,15 +429,20 @@ struct BadLibraryCase {
   int errors = 1;       // the reader's messages before it count too
 };
 
+void PrintTo(const BadLibraryCase& c, std::ostream* out) {
+  *out << c.bytes.size() << " bytes: " << c.message;
+}
+
 class TobarBadLibrary : public TobarCommands,
                         public ::testing::WithParamInterface<BadLibraryCase> {};
 
 TEST_P(TobarBadLibrary, IsReportedForEveryCommand) {
   writeFile(dir.file("bad.lib"), GetParam().bytes);
   put("a.o", a);
-  for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"/t", "bad.lib"}, {"/x", "bad.lib"}, {"/d", "bad.lib", "a.o"},
-        {"/r", "bad.lib", "a.o"}}) {
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"/t", "bad.lib"},
+                                                    {"/x", "bad.lib"},
+                                                    {"/d", "bad.lib", "a.o"},
+                                                    {"/r", "bad.lib", "a.o"}}) {
     const auto result = run(arguments);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.errors, "");

@@ -1,12 +1,13 @@
 #include "TobarFixtures.h"
 
-#include "ToolIdentity.h"
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <sys/resource.h>
+
+#include "ToolIdentity.h"
 
 namespace tobartest {
 

@@ -2,12 +2,12 @@
 // object writer, and running the built tobar in a temporary directory.
 #pragma once
 
-#include "ObjectBuilder.h"
-#include "TestSupport.h"
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "ObjectBuilder.h"
+#include "TestSupport.h"
 
 namespace tobartest {
 

@@ -1,8 +1,8 @@
 #include "AddrRange.h"
 
-#include "StringUtil.h"
-
 #include <algorithm>
+
+#include "StringUtil.h"
 
 void AddrRange::print(std::ostream& out) const {
   out << "AddrRange:  cStart=" << toHexString(cStart, 4) << "cEnd=" << toHexString(cEnd, 4)

@@ -1,12 +1,12 @@
 #include "Hex.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "CoffFile.h"
 #include "FileName.h"
 #include "Platform.h"
 #include "StringUtil.h"
-
-#include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -61,15 +61,16 @@ bool Hex::build(const Coff& coff, const std::vector<AddrRange>& ranges, std::str
       while (i < bytes.size() && !inAnyRange((address + i) / bytesPerWord, ranges)) ++i;
       const std::uint32_t first = i;
       while (i < bytes.size() && inAnyRange((address + i) / bytesPerWord, ranges)) ++i;
-      if (i > first) cRanges.emplace_back(address + first, RawData(i - first, bytes.data() + first));
+      if (i > first)
+        cRanges.emplace_back(address + first, RawData(i - first, bytes.data() + first));
     }
   }
   if (!ranges.empty() && cRanges.empty()) return false;
 
   // The hex files lie beside the object file and are named after it.
   const FileName object(coff.cName);
-  cFileBaseName =
-      object.path().empty() ? object.baseName() : platform::joinPath(object.path(), object.baseName());
+  cFileBaseName = object.path().empty() ? object.baseName()
+                                        : platform::joinPath(object.path(), object.baseName());
   return true;
 }
 

@@ -3,14 +3,14 @@
 // writer that turns it into INHX32, INHX8M or INHX8S files (HexWrite.cpp).
 #pragma once
 
-#include "AddrRange.h"
-#include "HexRange.h"
-
 #include <cstdint>
 #include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "AddrRange.h"
+#include "HexRange.h"
 
 class Coff;
 

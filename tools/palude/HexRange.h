@@ -1,10 +1,10 @@
 // One contiguous run of hex-image bytes and the byte address of its first byte.
 #pragma once
 
-#include "RawData.h"
-
 #include <cstdint>
 #include <ostream>
+
+#include "RawData.h"
 
 struct HexRange {
   HexRange() = default;

@@ -1,13 +1,12 @@
 // The Intel-hex writer of Hex: data records of at most 16 bytes that never
 // cross a 16-byte (INHX8S: 16-word) boundary, extended linear address
 // records for INHX32, and one end record per file.
-#include "Hex.h"
+#include <algorithm>
 
 #include "FileHandle.h"
+#include "Hex.h"
 #include "Message.h"
 #include "StringUtil.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -64,9 +63,12 @@ bool closeHexFile(FileHandle& file, const std::string& name) {
 bool Hex::write(int format) {
   switch (format) {
     case INHX8M:
-    case INHX32: return writeOneFile(format);
-    case INHX8S: return writeSplitFiles();
-    default: return false;
+    case INHX32:
+      return writeOneFile(format);
+    case INHX8S:
+      return writeSplitFiles();
+    default:
+      return false;
   }
 }
 

@@ -1,4 +1,9 @@
 // palude: converts a linked object file into Intel-hex programming files.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "AddrRange.h"
 #include "CoffFile.h"
 #include "Hex.h"
@@ -6,11 +11,6 @@
 #include "Platform.h"
 #include "StringUtil.h"
 #include "ToolIdentity.h"
-
-#include <cstdio>
-#include <memory>
-#include <string>
-#include <vector>
 
 namespace {
 

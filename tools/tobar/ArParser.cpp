@@ -1,12 +1,12 @@
 #include "ArParser.h"
 
-#include "FileName.h"
-#include "Message.h"
-#include "Platform.h"
-
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+#include "FileName.h"
+#include "Message.h"
+#include "Platform.h"
 
 namespace {
 

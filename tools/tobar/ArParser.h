@@ -3,9 +3,9 @@
 // every mistake ends the process with the help screen or an error.
 #pragma once
 
-#include "ArParserClient.h"
-
 #include <string>
+
+#include "ArParserClient.h"
 
 class ArParser {
  public:

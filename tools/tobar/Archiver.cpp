@@ -1,5 +1,11 @@
 #include "Archiver.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <iostream>
+#include <sstream>
+
 #include "Archive.h"
 #include "CoffFile.h"
 #include "FileHandle.h"
@@ -8,22 +14,22 @@
 #include "Platform.h"
 #include "Trace.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <ctime>
-#include <iostream>
-#include <sstream>
-
 namespace {
 
 const char* commandName(int command) {
   switch (command) {
-    case ::cmdCreate: return "cmdCreate";
-    case ::cmdList: return "cmdList";
-    case ::cmdDelete: return "cmdDelete";
-    case ::cmdReplace: return "cmdReplace";
-    case ::cmdExtract: return "cmdExtract";
-    default: return "undefined";
+    case ::cmdCreate:
+      return "cmdCreate";
+    case ::cmdList:
+      return "cmdList";
+    case ::cmdDelete:
+      return "cmdDelete";
+    case ::cmdReplace:
+      return "cmdReplace";
+    case ::cmdExtract:
+      return "cmdExtract";
+    default:
+      return "undefined";
   }
 }
 
@@ -34,10 +40,9 @@ void reportError(const char* where, const std::string& text) {
 // The first member added under exactly this name (case and separators
 // count), or the end of the list.
 auto findMember(Archive& archive, const std::string& name) {
-  return std::find_if(archive.cMembers.begin(), archive.cMembers.end(),
-                      [&](const std::unique_ptr<Coff>& member) {
-                        return member && member->cName == name;
-                      });
+  return std::find_if(
+      archive.cMembers.begin(), archive.cMembers.end(),
+      [&](const std::unique_ptr<Coff>& member) { return member && member->cName == name; });
 }
 
 // The file an extracted member is written to: the last component of the
@@ -78,12 +83,18 @@ bool Archiver::setCommand(int command, const std::string& library,
 bool Archiver::execute() {
   if (!cHasCmd) return false;
   switch (cCmd) {
-    case ::cmdCreate: return cmdCreate();
-    case ::cmdList: return cmdList();
-    case ::cmdDelete: return cmdDelete();
-    case ::cmdReplace: return cmdReplace();
-    case ::cmdExtract: return cmdExtract();
-    default: return false;
+    case ::cmdCreate:
+      return cmdCreate();
+    case ::cmdList:
+      return cmdList();
+    case ::cmdDelete:
+      return cmdDelete();
+    case ::cmdReplace:
+      return cmdReplace();
+    case ::cmdExtract:
+      return cmdExtract();
+    default:
+      return false;
   }
 }
 

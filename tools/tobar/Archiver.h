@@ -2,12 +2,12 @@
 // line and carries it out on the library file and its member objects.
 #pragma once
 
-#include "ArParserClient.h"
-
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "ArParserClient.h"
 
 class Archive;
 class Coff;

@@ -1,9 +1,10 @@
 #include "FileReplacer.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 namespace {

@@ -1,12 +1,12 @@
 // tobar: creates, lists, edits and extracts libraries of object files.
+#include <cstdio>
+#include <string>
+
 #include "ArParser.h"
 #include "Archiver.h"
 #include "Message.h"
 #include "Platform.h"
 #include "ToolIdentity.h"
-
-#include <cstdio>
-#include <string>
 
 int main(int argc, char** argv) {
   Archiver archiver;
