@@ -1,0 +1,98 @@
+// The hex converter's image builder and Intel-hex writer on arbitrary
+// objects: the first bytes choose the format and up to three /r ranges, the
+// rest is the object file. Whatever the object holds, the run ends without a
+// fault, and every INHX32 file written reads back as valid records.
+// The converter's classes live with its program, so they are compiled in here.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "../../tools/palude/AddrRange.cpp"
+#include "../../tools/palude/Hex.cpp"
+#include "../../tools/palude/HexRange.cpp"
+#include "../../tools/palude/HexWrite.cpp"
+#include "CoffFile.h"
+#include "Message.h"
+
+namespace {
+
+const std::string& outputDirectory() {
+  static const std::string directory = [] {
+    char pattern[] = "/tmp/fuzz-hex-XXXXXX";
+    if (!mkdtemp(pattern)) __builtin_trap();
+    return std::string(pattern);
+  }();
+  return directory;
+}
+
+std::uint32_t take32(const std::uint8_t*& data, std::size_t& size) {
+  std::uint32_t value = 0;
+  for (int i = 0; i < 4 && size > 0; ++i, ++data, --size) value = value << 8 | *data;
+  return value;
+}
+
+// The INHX32 text is well formed: every line a record with a valid checksum.
+void checkRecords(const std::string& path) {
+  std::FILE* in = std::fopen(path.c_str(), "r");
+  if (!in) __builtin_trap();
+  char line[128];
+  bool ended = false;
+  while (std::fgets(line, sizeof line, in)) {
+    const std::string text(line);
+    if (ended || text.size() < 12 || text[0] != ':' || text.back() != '\n') __builtin_trap();
+    unsigned sum = 0;
+    for (std::size_t i = 1; i + 1 < text.size(); i += 2) {
+      sum += static_cast<unsigned>(std::stoul(text.substr(i, 2), nullptr, 16));
+    }
+    if (sum % 256 != 0) __builtin_trap();
+    ended = text == ":00000001FF\n";
+  }
+  std::fclose(in);
+  if (!ended) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  // Error lines are printed also when quiet; they are not what is checked.
+  static std::FILE* const silenced = std::freopen("/dev/null", "w", stdout);
+  (void)silenced;
+  Message::setQuiet(true);
+  const std::uint8_t control = *data++;
+  --size;
+  std::vector<AddrRange> ranges;
+  for (int i = 0; i < (control & 3); ++i) {
+    const std::uint32_t start = take32(data, size);
+    const std::uint32_t end = take32(data, size);
+    if (end >= start) ranges.emplace_back(start, end);
+  }
+  std::string image(reinterpret_cast<const char*>(data), size);
+  std::FILE* file = fmemopen(image.data(), image.size(), "rb");
+  if (!file) return 0;
+  std::unique_ptr<Coff> coff = Coff::make(file, 0, outputDirectory() + "/app.out");
+  std::fclose(file);
+  if (!coff) return 0;
+  Hex hex;
+  std::string error;
+  if (!hex.build(*coff, ranges, error)) return 0;
+  // INHX8M and INHX8S end the process at 64 K, which is their documented
+  // behaviour; they are fuzzed only on images below it.
+  int format = INHX32;
+  if (control & 4) {
+    bool low = true;
+    for (const HexRange& range : hex.cRanges) {
+      low = low && std::uint64_t{range.cStart} + range.cData.size() <= 0x10000;
+    }
+    if (low) format = (control & 8) ? INHX8S : INHX8M;
+    if (format == INHX8S && coff->cOptHdr.rom_width_bits == 8) format = INHX8M;
+  }
+  if (!hex.write(format)) __builtin_trap();
+  if (format == INHX32) checkRecords(outputDirectory() + "/app.hex");
+  return 0;
+}
