@@ -2,7 +2,6 @@
 // objects: the first bytes choose the format and up to three /r ranges, the
 // rest is the object file. Whatever the object holds, the run ends without a
 // fault, and every INHX32 file written reads back as valid records.
-// The converter's classes live with its program, so they are compiled in here.
 #include <unistd.h>
 
 #include <cstddef>
@@ -12,11 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "../../tools/palude/AddrRange.cpp"
-#include "../../tools/palude/Hex.cpp"
-#include "../../tools/palude/HexRange.cpp"
-#include "../../tools/palude/HexWrite.cpp"
+#include "AddrRange.h"
 #include "CoffFile.h"
+#include "Hex.h"
 #include "Message.h"
 
 namespace {
