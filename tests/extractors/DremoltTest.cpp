@@ -42,6 +42,10 @@ TEST(Dremolt, CurrentLayoutLines) {
        "FFFFFFFF,F,,        nop\n"},  // its last digit stands in the code field
       {"label of at most 99 characters", current("0003", "0000", "00007", label120), LineOutcome::Written,
        "00000003,0000," + std::string(99, 'L') + "," + label120 + "\n"},
+      {"label starting with a digit", current("0003", "0000", "00007", "9LIVES nop"), LineOutcome::Written,
+       "00000003,0000,9LIVES,9LIVES nop\n"},
+      {"label ends at a tab", current("0003", "0000", "00007", "L1\tnop"), LineOutcome::Written,
+       "00000003,0000,L1,L1\tnop\n"},
       {"label of a line without address is dropped", current("", "", "00007", "COUNT   equ 0x20"),
        LineOutcome::Written, ",,,COUNT   equ 0x20\n"},
       {"LIST alone", current("", "", "00001", "        list  "), LineOutcome::Skipped, ""},

@@ -69,6 +69,8 @@ TEST(Holvrank, LinesWrittenAndSkipped) {
        "0010,00,,  LOOP\n"},
       {"label of at most 99 characters", listed("9", "0010", "00", " " + label120), LineOutcome::Written,
        "0010,00," + std::string(99, 'L') + ", " + label120 + "\n"},
+      {"label starting with a digit", listed("9", "0010", "00", " 2nd x"), LineOutcome::Written,
+       "0010,00,2nd, 2nd x\n"},
       {"label ends at a tab", listed("9", "0010", "00", " L1\tnop"), LineOutcome::Written, "0010,00,L1, L1\tnop\n"},
       {"27 characters: source and label past the end", listed("10", "0020", "0102", "").append(16, '.').substr(0, 27),
        LineOutcome::Written, "0020,01 02,,\n"},

@@ -58,6 +58,8 @@ TEST(Torlex, LinesWrittenAndSkipped) {
        "000020,2805,LOOP,LOOP:  nop\n"},
       {"plain line: label at column 10", at({{10, "MAIN:  nop"}}), LineOutcome::Written, ",,MAIN,MAIN:  nop\n"},
       {"plain line: no letter at column 10", at({{10, "; text"}}), LineOutcome::Written, ",,,; text\n"},
+      {"plain line: a digit at column 10 is no label", at({{10, "1abc: x"}}), LineOutcome::Written,
+       ",,,1abc: x\n"},
       {"comment at column 9", at({{9, ";comment"}}), LineOutcome::Written, ",,,;comment\n"},
       {"empty line", "", LineOutcome::Written, ",,,\n"},
       {"ten characters: whole line", "0123456789", LineOutcome::Written, ",,,0123456789\n"},
@@ -68,6 +70,9 @@ TEST(Torlex, LinesWrittenAndSkipped) {
       {"letter first", "Page 2", LineOutcome::Skipped, ""},
       {"stop line", "RESOURCE USE INFORMATION", LineOutcome::Stop, ""},
       {"stop line with a trailing blank is not one", "RESOURCE USE INFORMATION ", LineOutcome::Skipped, ""},
+      {"stop line after a blank is a plain line", " RESOURCE USE INFORMATION", LineOutcome::Written,
+       ",,USE INFORMATION,USE INFORMATION\n"},
+      {"stop line with more text is not one", "RESOURCE USE INFORMATION:", LineOutcome::Skipped, ""},
       {"text after a NUL is not seen", std::string("0001 0000        nop\0junk", 25), LineOutcome::Written,
        "000002,0000,nop,nop\n"},
   };
