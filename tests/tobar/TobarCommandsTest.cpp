@@ -140,6 +140,21 @@ TEST_F(TobarCommands, ListShowsNameSizeAndDateOfEachMemberInOrder) {
             std::string::npos);
 }
 
+TEST_F(TobarCommands, CreateThenListShowsTheMembersWrittenOut) {
+  // Each member: file header 20, optional header 18, one section header 40,
+  // 2 code bytes, one symbol 20 and the string table length 4: 104 bytes.
+  put("b.o", b);
+  put("c.o", c);
+  ASSERT_EQ(run({"/c", "app.lib", "b.o", "c.o"}).status, 0);
+  const auto result = run({"/t", "app.lib"});
+  EXPECT_EQ(result.output,
+            banner() +
+                "Member: 'b.o'                      Size: 104    Date: Sun Sep  9 01:46:40 2001 \n"
+                "Member: 'c.o'                      Size: 104    Date: Sun Sep  9 01:46:40 2001 \n" +
+                summary(0));
+  EXPECT_EQ(result.status, 0);
+}
+
 TEST_F(TobarCommands, ListOfALongNamePushesTheSizeColumnRight) {
   const std::string name = "a_very_long_member_name.o";  // 27 characters quoted
   putLibrary({{name, &b}});
