@@ -20,8 +20,11 @@ bool startsWith(const std::string& line, const char* prefix) {
 }  // namespace
 
 std::string Parser::findScript(const std::string& name, bool generic) const {
-  if (FileName(name).hasPath()) {
-    if (FileName(name).fileExists()) return name;
+  const FileName written(name);
+  if (written.hasPath()) {
+    // The name is tested with its directory joined by "/" (a "\" separator
+    // included); the script is then opened and known under that same form.
+    if (written.fileExists()) return written.fullName();
   } else {
     std::list<std::string> directories = cLkrPath;
     directories.push_front(".");
