@@ -85,12 +85,10 @@ bool Range::canFit(std::uint32_t start, std::uint32_t length) const {
   return std::uint64_t{start} + n <= endPlusOne();
 }
 
-void Range::allocate(const std::string& secName, std::uint32_t start, std::uint32_t length,
-                     std::list<Range>& leftovers, bool isOverlay) {
-  VV_ASSERT(!isAllocated ());
-  VV_ASSERT(canFit (start, length));
-  cAllocName = secName;
-  cIsOverlay = isOverlay;
+// Narrows the hole to the placed locations; what is left before and after
+// them goes to `leftovers`. A zero-length placement keeps an empty range at
+// `start` and hands the whole hole on.
+void Range::shrinkTo(std::uint32_t start, std::uint32_t length, std::list<Range>& leftovers) {
   if (length == 0) {
     leftovers.emplace_back(cStart, cSize, cType, cWidthBits);
     cSize = 0;
@@ -107,25 +105,21 @@ void Range::allocate(const std::string& secName, std::uint32_t start, std::uint3
   cSize = n;
 }
 
+void Range::allocate(const std::string& secName, std::uint32_t start, std::uint32_t length,
+                     std::list<Range>& leftovers, bool isOverlay) {
+  VV_ASSERT(!isAllocated ());
+  VV_ASSERT(canFit (start, length));
+  cAllocName = secName;
+  cIsOverlay = isOverlay;
+  shrinkTo(start, length, leftovers);
+}
+
 void Range::allocate(const ActRecMap& records, std::uint32_t start, std::uint32_t length,
                      std::list<Range>& leftovers) {
   VV_ASSERT(!isAllocated ());
   VV_ASSERT(canFit (start, length));
   for (const auto& record : records) cActRecs[record.first] = record.second;
-  if (length == 0) {
-    leftovers.emplace_back(cStart, cSize, cType, cWidthBits);
-    cSize = 0;
-    cStart = cPc = start;
-    return;
-  }
-  const std::uint32_t n = locs(length);
-  const std::uint32_t oldStart = cStart;
-  const std::uint32_t oldLast = getEnd();
-  const std::uint32_t last = start + n - 1;
-  if (start != oldStart) leftovers.emplace_back(oldStart, start - oldStart, cType, cWidthBits);
-  if (last != oldLast) leftovers.emplace_back(last + 1, oldLast - last, cType, cWidthBits);
-  cStart = cPc = start;
-  cSize = n;
+  shrinkTo(start, length, leftovers);
 }
 
 void Range::load(const std::string& file, std::uint32_t length) {

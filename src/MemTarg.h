@@ -96,6 +96,7 @@ class Range {
   friend class LinearMemory;
 
   std::uint32_t recordOffset(const std::string& name) const;
+  void shrinkTo(std::uint32_t start, std::uint32_t length, std::list<Range>& leftovers);
   // One past the last address, without 32-bit wrap.
   std::uint64_t endPlusOne() const { return std::uint64_t{cStart} + cSize; }
 
