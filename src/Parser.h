@@ -85,6 +85,8 @@ class Parser {
   void readScript(Script& script, ParserClient& client);
   bool readLine(Script& script, std::string& line);
   void parseLine(const std::string& line, Script& script, ParserClient& client);
+  enum class SkipEnd { fi, elseLine, endOfFile };
+  SkipEnd skipBlock(Script& script, bool stopAtElse);
   void skipToMatchingFi(Script& script);
   void skipUntakenBlock(Script& script);
 

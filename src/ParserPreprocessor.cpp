@@ -75,35 +75,33 @@ bool Parser::preprocess(Script& script, const std::string& word, std::istream& r
   return false;
 }
 
-// Skips an untaken block up to its #FI, or to its #ELSE, whose else part is
-// then read like a taken block.
-void Parser::skipUntakenBlock(Script& script) {
+// Skips lines up to the #FI that closes the current block, counting the
+// blocks nested in it; with `stopAtElse`, the block's own #ELSE ends the
+// skip too.
+Parser::SkipEnd Parser::skipBlock(Script& script, bool stopAtElse) {
   int depth = 1;
   std::string line;
   while (readLine(script, line)) {
     if (startsWith(line, "#IFDEF")) {
       ++depth;
     } else if (startsWith(line, "#FI")) {
-      if (--depth == 0) return;
-    } else if (depth == 1 && startsWith(line, "#ELSE")) {
-      script.blocks.push_back(Block::elsePart);
-      return;
+      if (--depth == 0) return SkipEnd::fi;
+    } else if (stopAtElse && depth == 1 && startsWith(line, "#ELSE")) {
+      return SkipEnd::elseLine;
     }
   }
+  return SkipEnd::endOfFile;
+}
+
+// Skips an untaken block up to its #FI, or to its #ELSE, whose else part is
+// then read like a taken block; the end of the file ends it quietly.
+void Parser::skipUntakenBlock(Script& script) {
+  if (skipBlock(script, true) == SkipEnd::elseLine) script.blocks.push_back(Block::elsePart);
 }
 
 // Skips the else part of a taken block up to its #FI.
 void Parser::skipToMatchingFi(Script& script) {
-  int depth = 1;
-  std::string line;
-  while (readLine(script, line)) {
-    if (startsWith(line, "#IFDEF")) {
-      ++depth;
-    } else if (startsWith(line, "#FI")) {
-      if (--depth == 0) return;
-    }
-  }
-  fatal("main()", "#FI missing");
+  if (skipBlock(script, false) == SkipEnd::endOfFile) fatal("main()", "#FI missing");
 }
 
 void Parser::defineSymbol(std::istream& rest) {
