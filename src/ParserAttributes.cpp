@@ -1,7 +1,7 @@
 // Attribute words of the memory, SECTION, STACK and HEAP statements, and the
 // merging of unprotected code pages in absolute mode.
-#include <initializer_list>
-#include <optional>
+#include <functional>
+#include <vector>
 
 #include "Message.h"
 #include "Parser.h"
@@ -20,13 +20,18 @@ bool splitAttribute(const std::string& word, std::string& name, std::string& val
   return true;
 }
 
-// Reads the rest of the statement as NAME=value words of the given names,
-// each at most once.
-Attributes readAttributes(std::istream& words, std::initializer_list<const char*> known,
-                          const std::string& message) {
+// A flag word of a memory statement (PROTECTED, RESERVED): true when the
+// word is one, after checking it against the attributes read so far.
+using FlagWord = std::function<bool(const std::string& word, const Attributes& sofar)>;
+
+// Reads the rest of the statement as flag words and NAME=value words of the
+// given names, each name at most once.
+Attributes readAttributes(std::istream& words, const std::vector<const char*>& known,
+                          const std::string& message, const FlagWord& isFlag = nullptr) {
   Attributes attributes;
   std::string word, name, value;
   while (words >> word) {
+    if (isFlag && isFlag(word, attributes)) continue;
     if (!splitAttribute(word, name, value)) Parser::usage(message);
     bool isKnown = false;
     for (const char* k : known) isKnown = isKnown || name == k;
@@ -34,6 +39,14 @@ Attributes readAttributes(std::istream& words, std::initializer_list<const char*
     attributes[name] = value;
   }
   return attributes;
+}
+
+// The NAME of a memory statement, which also needs START and END.
+std::string requiredRange(const Attributes& attributes, const std::string& message) {
+  for (const char* name : {"NAME", "START", "END"}) {
+    if (attributes.count(name) == 0) Parser::usage(message);
+  }
+  return attributes.at("NAME");
 }
 
 std::string invalidAttributes(const std::string& keyword, const std::string& location) {
@@ -54,74 +67,57 @@ std::string normaliseFill(const std::string& fill) {
 Memory Parser::parseMemory(std::istream& words, const std::string& keyword,
                            const std::string& location, MemType type) {
   const std::string message = invalidAttributes(keyword, location);
-  std::optional<std::string> name, start, end, shadow, fill;
+  std::vector<const char*> known = {"NAME", "START", "END", "SHADOW"};
+  if (keyword == "CODEPAGE") known.push_back("FILL");
   bool flagSeen = false, isReserved = false;
-  std::string word, attribute, value;
-  while (words >> word) {
-    if (word == "PROTECTED" || word == "RESERVED") {
-      if (flagSeen || shadow) usage(message);
-      flagSeen = true;
-      isReserved = word == "RESERVED";
-      continue;
-    }
-    if (!splitAttribute(word, attribute, value)) usage(message);
-    std::optional<std::string>* slot = nullptr;
-    if (attribute == "NAME") slot = &name;
-    if (attribute == "START") slot = &start;
-    if (attribute == "END") slot = &end;
-    if (attribute == "SHADOW") slot = &shadow;
-    if (attribute == "FILL" && keyword == "CODEPAGE") slot = &fill;
-    if (!slot || *slot) usage(message);
-    *slot = value;
-  }
-  if (!name || !start || !end) usage(message);
-
-  const std::uint32_t first = toUnsigned(*start);
-  const std::uint32_t last = toUnsigned(*end);
+  // One flag at most, and none after SHADOW=.
+  Attributes attributes = readAttributes(
+      words, known, message, [&](const std::string& word, const Attributes& sofar) {
+        if (word != "PROTECTED" && word != "RESERVED") return false;
+        if (flagSeen || sofar.count("SHADOW") != 0) usage(message);
+        flagSeen = true;
+        isReserved = word == "RESERVED";
+        return true;
+      });
+  const std::string name = requiredRange(attributes, message);
+  const std::uint32_t first = toUnsigned(attributes["START"]);
+  const std::uint32_t last = toUnsigned(attributes["END"]);
   if (first > last) {
-    fatal("Parser::parseMemory", "region '" + *name + "' starting location > ending location");
+    fatal("Parser::parseMemory", "region '" + name + "' starting location > ending location");
   }
   std::string shadowMemory;
   std::uint32_t shadowOffset = 0;
-  if (shadow) {
-    const std::size_t colon = shadow->find(':');
-    if (colon != std::string::npos && colon + 1 < shadow->size()) {
-      shadowMemory = shadow->substr(0, colon);
-      shadowOffset = toUnsigned(shadow->substr(colon + 1));
-    }
+  const std::string& shadow = attributes["SHADOW"];
+  const std::size_t colon = shadow.find(':');
+  if (colon != std::string::npos && colon + 1 < shadow.size()) {
+    shadowMemory = shadow.substr(0, colon);
+    shadowOffset = toUnsigned(shadow.substr(colon + 1));
   }
-  return Memory(*name, first, last, type, flagSeen, isReserved, fill.has_value(),
-                fill ? normaliseFill(*fill) : std::string(), shadowMemory, shadowOffset);
+  const bool hasFill = attributes.count("FILL") != 0;
+  return Memory(name, first, last, type, flagSeen, isReserved, hasFill,
+                hasFill ? normaliseFill(attributes["FILL"]) : std::string(), shadowMemory,
+                shadowOffset);
 }
 
 LinearMemory Parser::parseLinearMemory(std::istream& words, const std::string& location) {
   const std::string message = invalidAttributes("LINEARMEM", location);
-  std::optional<std::string> name, start, end;
   bool isProtected = false;
-  std::string word, attribute, value;
-  while (words >> word) {
-    if (word == "PROTECTED") {
-      if (isProtected) usage(message);
-      isProtected = true;
-      continue;
-    }
-    if (!splitAttribute(word, attribute, value)) usage(message);
-    std::optional<std::string>* slot = nullptr;
-    if (attribute == "NAME") slot = &name;
-    if (attribute == "START") slot = &start;
-    if (attribute == "END") slot = &end;
-    if (!slot || *slot) usage(message);
-    *slot = value;
-  }
-  if (!name || *name != "linear0") usage(message);
-  if (!start || !end) usage(message);
-  const std::uint32_t first = toUnsigned(*start);
-  const std::uint32_t last = toUnsigned(*end);
+  Attributes attributes = readAttributes(
+      words, {"NAME", "START", "END"}, message, [&](const std::string& word, const Attributes&) {
+        if (word != "PROTECTED") return false;
+        if (isProtected) usage(message);
+        isProtected = true;
+        return true;
+      });
+  const std::string name = requiredRange(attributes, message);
+  if (name != "linear0") usage(message);
+  const std::uint32_t first = toUnsigned(attributes["START"]);
+  const std::uint32_t last = toUnsigned(attributes["END"]);
   if (first > last) {
     fatal("Parser::parseLinearMemory",
-          "region '" + *name + "' starting location > ending location");
+          "region '" + name + "' starting location > ending location");
   }
-  return LinearMemory(*name, first, last, isProtected);
+  return LinearMemory(name, first, last, isProtected);
 }
 
 SectionDesc Parser::parseSection(std::istream& words, const std::string& location) const {
