@@ -98,6 +98,7 @@ class Parser {
   void handlePathList(std::istream& words, const std::string& keyword,
                       const std::string& location, ParserClient& client);
   void handleFiles(std::istream& words, const std::string& location, ParserClient& client);
+  static bool addInputFile(const std::string& name, ParserClient& client);
   void handleInclude(std::istream& words, const std::string& location, ParserClient& client);
   Memory parseMemory(std::istream& words, const std::string& keyword,
                      const std::string& location, MemType type);

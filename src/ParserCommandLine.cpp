@@ -42,6 +42,16 @@ std::string restOrNext(int argc, const char* const* argv, int& index, bool* miss
   return "";
 }
 
+// A rest-or-next value that must be there (/b, /p): a missing next argument
+// ends the run with the message.
+std::string requiredValue(int argc, const char* const* argv, int& index,
+                          const std::string& message) {
+  bool missing = false;
+  const std::string value = restOrNext(argc, argv, index, &missing);
+  if (missing) Parser::usage(message);
+  return value;
+}
+
 // The value of a long option: always the next argument.
 std::string nextArgument(int argc, const char* const* argv, int& index) {
   if (index + 1 < argc) return argumentAt(argc, argv, ++index);
@@ -151,9 +161,7 @@ void Parser::firstPass(int argc, const char* const* argv) {
       }
       cLkrPath.insert(cLkrPath.end(), pieces.begin(), pieces.end());
     } else if (letter == 'p') {
-      bool missing = false;
-      const std::string value = restOrNext(argc, argv, i, &missing);
-      if (missing) usage("/p deviceNumber");
+      const std::string value = requiredValue(argc, argv, i, "/p deviceNumber");
       if (!deviceName) deviceName = platform::toLowerAscii(value);
     } else if (takesValue(letter)) {
       restOrNext(argc, argv, i);
@@ -162,20 +170,13 @@ void Parser::firstPass(int argc, const char* const* argv) {
 }
 
 void Parser::secondPass(int argc, const char* const* argv, ParserClient& client) {
-  std::string error;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argumentAt(argc, argv, i);
     if (!platform::isSwitch(argument)) {
-      if (isObjectFile(argument)) {
-        check(client.addObjectFile(argument, error), error);
-      } else if (isLibraryFile(argument)) {
-        check(client.addLibraryFile(argument, error), error);
-      } else if (isCommandFile(argument)) {
-        parseFile(argument, client);
-        cHaveCommandFile = true;
-      } else {
-        usage("unrecognized input: " + argument);
-      }
+      if (addInputFile(argument, client)) continue;
+      if (!isCommandFile(argument)) usage("unrecognized input: " + argument);
+      parseFile(argument, client);
+      cHaveCommandFile = true;
     } else if (isLongOption(argument, "strip-section")) {
       const std::string section = nextArgument(argc, argv, i);
       if (section.empty()) usage("/strip-section switch requires <section name>");
@@ -211,13 +212,9 @@ void Parser::handleOption(int argc, const char* const* argv, int& index,
       cHexFormatSeen = true;
       break;
     }
-    case 'b': {
-      bool missing = false;
-      const std::string path = restOrNext(argc, argv, index, &missing);
-      if (missing) usage("/b path");
-      exePath = path;
+    case 'b':
+      exePath = requiredValue(argc, argv, index, "/b path");
       break;
-    }
     case 'c':
       if (!deviceName) usage("-p <partname> is also required with -c");
       loadPart("device '" + *deviceName + "' is not recognized");
@@ -258,15 +255,10 @@ void Parser::handleOption(int argc, const char* const* argv, int& index,
       cPageLengthSeen = true;
       break;
     case 'p': {
-      bool missing = false;
-      const std::string value = restOrNext(argc, argv, index, &missing);
-      if (missing) usage("/p deviceNumber");
+      const std::string value = requiredValue(argc, argv, index, "/p deviceNumber");
       loadPart("device '" + value + "' is not recognized");
-      if (!cHaveCommandFile) {
-        cHaveDevice = true;
-        parseFile(*deviceName + "_g.lkr", client, true);
-      }
       cHaveDevice = true;
+      if (!cHaveCommandFile) parseFile(*deviceName + "_g.lkr", client, true);
       break;
     }
     case 'q':

@@ -147,19 +147,25 @@ void Parser::handleFiles(std::istream& words, const std::string& location,
                          ParserClient& client) {
   const std::string message = "Illegal <filename> for FILES in '" + location + "'";
   std::string word;
-  std::string error;
   bool any = false;
   while (readWord(words, word)) {
     any = true;
-    if (isObjectFile(word)) {
-      check(client.addObjectFile(word, error), error);
-    } else if (isLibraryFile(word)) {
-      check(client.addLibraryFile(word, error), error);
-    } else {
-      usage(message);
-    }
+    if (!addInputFile(word, client)) usage(message);
   }
   if (!any) usage(message);
+}
+
+// Hands an object or library file name on; false for any other name.
+bool Parser::addInputFile(const std::string& name, ParserClient& client) {
+  std::string error;
+  if (isObjectFile(name)) {
+    check(client.addObjectFile(name, error), error);
+  } else if (isLibraryFile(name)) {
+    check(client.addLibraryFile(name, error), error);
+  } else {
+    return false;
+  }
+  return true;
 }
 
 void Parser::handleInclude(std::istream& words, const std::string& location,
