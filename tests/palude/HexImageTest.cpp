@@ -22,9 +22,7 @@ class HexImageBaseName : public ::testing::TestWithParam<BaseNameCase> {};
 
 TEST_P(HexImageBaseName, IsTheObjectNameWithoutExtension) {
   testsupport::TempDir dir;
-  auto object = linkedObject(14);
-  addCode(object, ".code", 0, {1, 2});
-  testsupport::writeFile(dir.file("app.out"), object.bytes());
+  testsupport::writeFile(dir.file("app.out"), twoByteObject());
   std::unique_ptr<Coff> coff = Coff::make(dir.file("app.out"));
   ASSERT_TRUE(coff);
   coff->cName = GetParam().objectName;

@@ -40,9 +40,7 @@ class PaludeArguments : public ::testing::TestWithParam<ArgumentCase> {};
 
 TEST_P(PaludeArguments, PrintTheirMessageAndWriteNothing) {
   TempDir dir;
-  auto object = linkedObject(14);
-  addCode(object, ".code", 0, {1, 2});
-  writeFile(dir.file("app.out"), object.bytes());
+  writeFile(dir.file("app.out"), twoByteObject());
   const auto result = palude(dir.path(), GetParam().arguments);
   EXPECT_EQ(result.output, (GetParam().quiet ? "" : banner()) + GetParam().output);
   EXPECT_EQ(result.status, 1);
@@ -117,9 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PaludeCommandLine, QuietRunPrintsNothing) {
   TempDir dir;
-  auto object = linkedObject(14);
-  addCode(object, ".code", 0, {1, 2});
-  writeFile(dir.file("app.out"), object.bytes());
+  writeFile(dir.file("app.out"), twoByteObject());
   const auto result = palude(dir.path(), {"/q", "app.out"});
   EXPECT_EQ(result.output, "");
   EXPECT_EQ(result.status, 0);
@@ -128,9 +124,7 @@ TEST(PaludeCommandLine, QuietRunPrintsNothing) {
 
 TEST(PaludeCommandLine, VerboseSummaryCountsWarnings) {
   TempDir dir;
-  auto object = linkedObject(14);
-  addCode(object, ".code", 0, {1, 2});
-  writeFile(dir.file("app.out"), object.bytes());
+  writeFile(dir.file("app.out"), twoByteObject());
   const auto result = palude(dir.path(), {"-V", "app.out"});
   EXPECT_EQ(result.output, banner() + "Errors    : 0\nWarnings  : 0\n\n");
   EXPECT_EQ(result.status, 0);
@@ -149,13 +143,11 @@ TEST(PaludeCommandLine, SeveralRangesAllApply) {
 
 TEST(PaludeCommandLine, AbsoluteObjectPathIsAName) {
   TempDir dir;
-  auto object = linkedObject(14);
-  addCode(object, ".code", 0, {1, 2});
-  writeFile(dir.file("app.out"), object.bytes());
+  writeFile(dir.file("app.out"), twoByteObject());
   const auto result = palude(".", {dir.file("app.out")});
   EXPECT_EQ(result.output, banner() + summary(0));
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(readFile(dir.file("app.hex")), extendedAddress(0) + dataRecord(0, {1, 2}) + kEndRecord);
+  EXPECT_EQ(readFile(dir.file("app.hex")), twoByteHex());
 }
 
 }  // namespace

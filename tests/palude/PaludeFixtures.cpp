@@ -1,10 +1,6 @@
 #include "PaludeFixtures.h"
 
-#include <sys/resource.h>
-
 #include <algorithm>
-#include <csignal>
-#include <filesystem>
 
 #include "ToolIdentity.h"
 
@@ -22,6 +18,14 @@ void addCode(ObjectBuilder& object, const std::string& name, std::uint32_t addre
              const std::vector<std::uint8_t>& bytes, std::uint32_t flags) {
   object.section(name, flags, address).data(bytes);
 }
+
+std::string twoByteObject() {
+  ObjectBuilder object = linkedObject(14);
+  addCode(object, ".code", 0, {1, 2});
+  return object.bytes();
+}
+
+std::string twoByteHex() { return extendedAddress(0) + dataRecord(0, {1, 2}) + kEndRecord; }
 
 std::vector<std::uint8_t> counting(std::size_t count, std::uint8_t first) {
   std::vector<std::uint8_t> bytes(count);
@@ -103,26 +107,7 @@ testsupport::RunResult palude(const std::string& cwd, const std::vector<std::str
 testsupport::RunResult paludeWithFileSizeLimit(const std::string& cwd,
                                                const std::vector<std::string>& arguments,
                                                unsigned long limit) {
-  rlimit saved{};
-  ::getrlimit(RLIMIT_FSIZE, &saved);
-  rlimit lowered = saved;
-  lowered.rlim_cur = limit;
-  // Ignored, SIGXFSZ turns a write past the limit into a failed write.
-  const auto savedHandler = std::signal(SIGXFSZ, SIG_IGN);
-  ::setrlimit(RLIMIT_FSIZE, &lowered);
-  testsupport::RunResult result = palude(cwd, arguments);
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, savedHandler);
-  return result;
-}
-
-std::vector<std::string> directoryNames(const std::string& path) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(path)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
+  return testsupport::withFileSizeLimit(limit, [&] { return palude(cwd, arguments); });
 }
 
 }  // namespace palude_test

@@ -10,6 +10,7 @@
 
 #include "ObjectBuilder.h"
 #include "TestSupport.h"
+#include "ToolRunSupport.h"
 
 namespace palude_test {
 
@@ -20,6 +21,11 @@ void addCode(testsupport::ObjectBuilder& object, const std::string& name, std::u
              const std::vector<std::uint8_t>& bytes, std::uint32_t flags = 0x20);
 
 // The bytes 0, 1, 2, ... count - 1 plus `first`.
+// The bytes of a 14-bit-family object whose only code is the word 01 02 at
+// address 0, and the INHX32 file it gives.
+std::string twoByteObject();
+std::string twoByteHex();
+
 std::vector<std::uint8_t> counting(std::size_t count, std::uint8_t first = 0);
 
 // The program memory the object should give, byte address -> byte: the code
@@ -44,6 +50,6 @@ testsupport::RunResult paludeWithFileSizeLimit(const std::string& cwd,
                                                const std::vector<std::string>& arguments,
                                                unsigned long limit);
 
-std::vector<std::string> directoryNames(const std::string& path);
+using testsupport::directoryNames;
 
 }  // namespace palude_test

@@ -316,21 +316,17 @@ TEST(PaludeHexFiles, RangesThatSelectNothingWriteNoFile) {
 
 TEST(PaludeHexFiles, AnExistingHexFileIsReplaced) {
   TempDir dir;
-  auto object = linkedObject(14);
-  addCode(object, ".code", 0, {1, 2});
-  writeFile(dir.file("app.out"), object.bytes());
+  writeFile(dir.file("app.out"), twoByteObject());
   writeFile(dir.file("app.hex"), std::string(5000, 'x'));
   EXPECT_EQ(palude(dir.path(), {"app.out"}).status, 0);
-  EXPECT_EQ(readFile(dir.file("app.hex")), extendedAddress(0) + dataRecord(0, {1, 2}) + kEndRecord);
+  EXPECT_EQ(readFile(dir.file("app.hex")), twoByteHex());
 }
 
 TEST(PaludeHexFiles, FilesAreNamedAfterTheObjectBesideIt) {
   TempDir dir;
   std::filesystem::create_directories(dir.file("work/sub.d"));
-  auto object = linkedObject(14);
-  addCode(object, ".code", 0, {1, 2});
-  writeFile(dir.file("work/sub.d/app"), object.bytes());
-  writeFile(dir.file("work/my.app.out"), object.bytes());
+  writeFile(dir.file("work/sub.d/app"), twoByteObject());
+  writeFile(dir.file("work/my.app.out"), twoByteObject());
   EXPECT_EQ(palude(dir.path(), {"work/sub.d/app"}).status, 0);
   EXPECT_EQ(palude(dir.file("work"), {"my.app.out"}).status, 0);
   EXPECT_EQ(directoryNames(dir.file("work/sub.d")), (std::vector<std::string>{"app", "app.hex"}));
@@ -479,46 +475,61 @@ INSTANTIATE_TEST_SUITE_P(
                     "space."}),
     [](const auto& info) { return info.param.title; });
 
-TEST(PaludeHexFiles, Inhx8mStopsAt64K) {
+// Addresses past the 64 K of INHX8M (bytes) and INHX8S (words): the records
+// before stay in the files, which get no end record.
+struct Beyond64KCase {
+  std::string title;
+  std::uint32_t widthBits;
+  std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> sections;  // word address
+  std::string format;
+  std::map<std::string, std::string> files;  // name -> text
+};
+
+void PrintTo(const Beyond64KCase& c, std::ostream* out) { *out << c.title; }
+
+class PaludeBeyond64K : public ::testing::TestWithParam<Beyond64KCase> {};
+
+TEST_P(PaludeBeyond64K, StopsWithTheRecordsBefore) {
+  const Beyond64KCase& c = GetParam();
   TempDir dir;
-  ObjectBuilder object = linkedObject(14);
-  addCode(object, ".code", 0x7FFC, counting(16));
+  ObjectBuilder object = linkedObject(c.widthBits);
+  for (const auto& [address, bytes] : c.sections)
+    addCode(object, "s" + std::to_string(address), address, bytes);
   writeFile(dir.file("app.out"), object.bytes());
-  const auto result = palude(dir.path(), {"/a", "INHX8M", "app.out"});
+  const auto result = palude(dir.path(), {"/a", c.format, "app.out"});
   EXPECT_EQ(result.output, banner() +
                                "Error - Selected hex format does not support byte addresses above "
                                "64kb; use INHX32 format!\n" +
                                summary(1));
   EXPECT_EQ(result.status, 1);
-  // The records below 64 KB stay; there is no end record.
-  EXPECT_EQ(readFile(dir.file("app.hex")), dataRecord(0xFFF8, counting(8)));
+  for (const auto& [name, text] : c.files) EXPECT_EQ(readFile(dir.file(name)), text) << name;
 }
 
-TEST(PaludeHexFiles, Inhx8sStopsAtWord64K) {
-  TempDir dir;
-  ObjectBuilder object = linkedObject(14);
-  addCode(object, "high", 0x10000, counting(4));
-  writeFile(dir.file("app.out"), object.bytes());
-  const auto result = palude(dir.path(), {"/a", "INHX8S", "app.out"});
-  EXPECT_EQ(result.output, banner() +
-                               "Error - Selected hex format does not support byte addresses above "
-                               "64kb; use INHX32 format!\n" +
-                               summary(1));
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(readFile(dir.file("app.hxl")), "");
-  EXPECT_EQ(readFile(dir.file("app.hxh")), "");
-}
-
-TEST(PaludeHexFiles, EightBitInhx8mStopsAtByte64K) {
-  TempDir dir;
-  ObjectBuilder object = linkedObject(8);
-  addCode(object, "low", 0xFFF0, counting(4));
-  addCode(object, "high", 0x10000, counting(4));
-  writeFile(dir.file("app.out"), object.bytes());
-  const auto result = palude(dir.path(), {"/a", "INHX8M", "app.out"});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(readFile(dir.file("app.hex")), dataRecord(0xFFF0, counting(4)));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PaludeBeyond64K,
+    ::testing::Values(
+        Beyond64KCase{"Inhx8mAtByte64K",
+                      14,
+                      {{0x7FFC, counting(16)}},
+                      "INHX8M",
+                      {{"app.hex", dataRecord(0xFFF8, counting(8))}}},
+        Beyond64KCase{"Inhx8sAtWord64K",
+                      14,
+                      {{0x10000, counting(4)}},
+                      "INHX8S",
+                      {{"app.hxl", ""}, {"app.hxh", ""}}},
+        Beyond64KCase{"Inhx8sAfterWordsBelow64K",
+                      14,
+                      {{0xFFFE, counting(4)}, {0x10000, counting(4)}},
+                      "INHX8S",
+                      {{"app.hxl", dataRecord(0xFFFE, {0, 2})},
+                       {"app.hxh", dataRecord(0xFFFE, {1, 3})}}},
+        Beyond64KCase{"EightBitInhx8mAtByte64K",
+                      8,
+                      {{0xFFF0, counting(4)}, {0x10000, counting(4)}},
+                      "INHX8M",
+                      {{"app.hex", dataRecord(0xFFF0, counting(4))}}}),
+    [](const auto& info) { return info.param.title; });
 
 // Failed writes.
 

@@ -1,11 +1,6 @@
 #include "TobarFixtures.h"
 
-#include <sys/resource.h>
-
-#include <algorithm>
-#include <csignal>
 #include <cstdlib>
-#include <filesystem>
 
 #include "ToolIdentity.h"
 
@@ -39,26 +34,7 @@ testsupport::RunResult tobar(const std::string& cwd, const std::vector<std::stri
 testsupport::RunResult tobarWithFileSizeLimit(const std::string& cwd,
                                               const std::vector<std::string>& arguments,
                                               unsigned long limit) {
-  rlimit saved{};
-  ::getrlimit(RLIMIT_FSIZE, &saved);
-  rlimit lowered = saved;
-  lowered.rlim_cur = limit;
-  // Ignored, SIGXFSZ turns a write past the limit into a failed write.
-  const auto savedHandler = std::signal(SIGXFSZ, SIG_IGN);
-  ::setrlimit(RLIMIT_FSIZE, &lowered);
-  testsupport::RunResult result = tobar(cwd, arguments);
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, savedHandler);
-  return result;
-}
-
-std::vector<std::string> directoryNames(const std::string& path) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(path)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
+  return testsupport::withFileSizeLimit(limit, [&] { return tobar(cwd, arguments); });
 }
 
 std::string helpScreen() {

@@ -8,6 +8,7 @@
 
 #include "ObjectBuilder.h"
 #include "TestSupport.h"
+#include "ToolRunSupport.h"
 
 namespace tobartest {
 
@@ -31,8 +32,7 @@ testsupport::RunResult tobarWithFileSizeLimit(const std::string& cwd,
                                               const std::vector<std::string>& arguments,
                                               unsigned long limit);
 
-// The names in the directory, sorted.
-std::vector<std::string> directoryNames(const std::string& path);
+using testsupport::directoryNames;
 
 // The help screen, byte for byte.
 std::string helpScreen();
