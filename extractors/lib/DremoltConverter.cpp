@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "DebugRecord.h"
 #include "Platform.h"
 #include "Scanners.h"
 
@@ -89,18 +90,14 @@ std::string DremoltConverter::codeField(const ListLine& line) const {
   return lastDigit == std::string::npos ? std::string() : field.substr(0, lastDigit + 1);
 }
 
-void DremoltConverter::appendSource(const ListLine& line, bool macro, std::string& record) const {
+// A macro line's source is marked with the prefix and suffix, after the white
+// space it starts with.
+std::string DremoltConverter::sourceText(const ListLine& line, bool macro) const {
   const char* source = line.from(cColumns->cSource);
-  if (!macro) {
-    record += source;
-    return;
-  }
+  if (!macro) return source;
   const char* text = source;
   skipSpace(text);
-  record.append(source, text);
-  record += cOptions.cMacroPrefix;
-  record += text;
-  record += cOptions.cMacroSuffix;
+  return std::string(source, text) + cOptions.cMacroPrefix + text + cOptions.cMacroSuffix;
 }
 
 LineOutcome DremoltConverter::convertLine(std::string_view rawLine, std::string& record) {
@@ -157,31 +154,14 @@ LineOutcome DremoltConverter::convertLine(std::string_view rawLine, std::string&
   }
   line.trimTrailingSpace();
 
-  record.clear();
-  if (address) {
-    appendHexField(record, *address, 8);
-  } else {
-    record += ',';
-  }
-  record += code;
-  record += ',';
-  record += label;
-  record += ',';
-  appendSource(line, macro, record);
-  record += '\n';
+  formatRecord(record, address ? hexDigits(*address, 8) : "", code, label, sourceText(line, macro));
   return LineOutcome::Written;
 }
 
 int convertListFile(CharStream& input, CharStream& output, CharStream& console,
                     const DremoltOptions& options, int& errorCount) {
   DremoltConverter converter(options, console);
-  std::string line;
-  std::string record;
-  while (input.getLine(line, kLineBufferSize)) {
-    LineOutcome outcome = converter.convertLine(line, record);
-    if (outcome == LineOutcome::Stop) break;
-    if (outcome == LineOutcome::Written) output.putString(record);
-  }
+  convertLines(input, output, converter);
   errorCount += converter.errorCount();
   return converter.lineCount();
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "CharStream.h"
+#include "LineConverter.h"
 #include "ListLine.h"
 
 namespace extract::dremolt {
@@ -19,14 +20,12 @@ struct DremoltOptions {
 // follow the list-file name; a later option replaces an earlier one.
 DremoltOptions parseOptions(std::span<const std::string> arguments);
 
-class DremoltConverter {
+class DremoltConverter : public LineConverter {
  public:
   // Error lines, with the line before them, and layout notes go to console.
   DremoltConverter(const DremoltOptions& options, CharStream& console);
 
-  // Handles the next list line; for a written line the debug-data line,
-  // newline included, is left in record.
-  LineOutcome convertLine(std::string_view line, std::string& record);
+  LineOutcome convertLine(std::string_view line, std::string& record) override;
   int lineCount() const { return cLineCount; }
   int errorCount() const { return cErrorCount; }
 
@@ -45,7 +44,7 @@ class DremoltConverter {
   bool hasSkippedSource(const ListLine& line) const;
   bool isOriginLine(const ListLine& line) const;
   std::string codeField(const ListLine& line) const;
-  void appendSource(const ListLine& line, bool macro, std::string& record) const;
+  std::string sourceText(const ListLine& line, bool macro) const;
 
   static const ColumnSet kCurrentColumns;
   static const ColumnSet kVersion2Columns;

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "DebugRecord.h"
+#include "ListLine.h"
 #include "Platform.h"
 #include "Scanners.h"
 
@@ -74,31 +76,14 @@ LineOutcome HolvrankConverter::convertLine(std::string_view rawLine, std::string
   }
   line.trimTrailingSpace();
 
-  record.clear();
-  if (address) {
-    appendHexField(record, *address & 0xFFFFu, 4);
-  } else {
-    record += ',';
-  }
-  record += code;
-  record += ',';
-  record += label;
-  record += ',';
-  record += line.from(kSourceColumn);
-  record += '\n';
+  formatRecord(record, address ? hexDigits(*address & 0xFFFFu, 4) : "", code, label, line.from(kSourceColumn));
   ++cLineCount;
   return LineOutcome::Written;
 }
 
 int convertListFile(CharStream& input, CharStream& output) {
   HolvrankConverter converter;
-  std::string line;
-  std::string record;
-  while (input.getLine(line, kLineBufferSize)) {
-    LineOutcome outcome = converter.convertLine(line, record);
-    if (outcome == LineOutcome::Stop) break;
-    if (outcome == LineOutcome::Written) output.putString(record);
-  }
+  convertLines(input, output, converter);
   return converter.lineCount();
 }
 

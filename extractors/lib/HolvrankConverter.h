@@ -5,15 +5,13 @@
 #include <string>
 
 #include "CharStream.h"
-#include "ListLine.h"
+#include "LineConverter.h"
 
 namespace extract::holvrank {
 
-class HolvrankConverter {
+class HolvrankConverter : public LineConverter {
  public:
-  // Handles the next list line; for a written line the debug-data line,
-  // newline included, is left in record.
-  LineOutcome convertLine(std::string_view line, std::string& record);
+  LineOutcome convertLine(std::string_view line, std::string& record) override;
   // Lines written so far.
   int lineCount() const { return cLineCount; }
 

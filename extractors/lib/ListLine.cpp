@@ -1,7 +1,5 @@
 #include "ListLine.h"
 
-#include <cstdio>
-
 #include "Platform.h"
 
 namespace extract {
@@ -20,12 +18,6 @@ void ListLine::trimTrailingSpace() {
   std::size_t end = cText.size();
   while (end > 1 && platform::isSpaceAscii(cText[end - 1])) --end;
   cText.resize(end);
-}
-
-void appendHexField(std::string& record, std::uint32_t value, int width) {
-  char digits[16];
-  int length = std::snprintf(digits, sizeof digits, "%0*X,", width, static_cast<unsigned>(value));
-  record.append(digits, static_cast<std::size_t>(length));
 }
 
 }  // namespace extract

@@ -4,18 +4,10 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace extract {
-
-// What became of one list line.
-enum class LineOutcome { Written, Skipped, Stop };
-
-// Debug-data lines are read from list lines of at most this many characters
-// (longer physical lines come back in pieces).
-constexpr std::size_t kLineBufferSize = 4095;
 
 class ListLine {
  public:
@@ -34,8 +26,5 @@ class ListLine {
  private:
   std::string cText;
 };
-
-// Appends value in hexadecimal, capitals, at least width digits, then ",".
-void appendHexField(std::string& record, std::uint32_t value, int width);
 
 }  // namespace extract

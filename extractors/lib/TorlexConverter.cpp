@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "DebugRecord.h"
+#include "ListLine.h"
 #include "Platform.h"
 #include "Scanners.h"
 #include "TabExpansion.h"
@@ -51,33 +53,14 @@ LineOutcome TorlexConverter::convertLine(std::string_view rawLine, std::string& 
     scanToken(cursor, label, ":", kMaxLabelLength);
   }
 
-  record.clear();
-  if (address) {
-    appendHexField(record, *address * 2u, 6);
-  } else {
-    record += ',';
-  }
-  if (code) {
-    appendHexField(record, *code & 0xFFFFu, 4);
-  } else {
-    record += ',';
-  }
-  record += label;
-  record += ',';
-  record += line.from(sourceColumn);
-  record += '\n';
+  formatRecord(record, address ? hexDigits(*address * 2u, 6) : "", code ? hexDigits(*code & 0xFFFFu, 4) : "", label,
+               line.from(sourceColumn));
   return LineOutcome::Written;
 }
 
 int convertListFile(CharStream& input, CharStream& output) {
   TorlexConverter converter;
-  std::string line;
-  std::string record;
-  while (input.getLine(line, kLineBufferSize)) {
-    LineOutcome outcome = converter.convertLine(line, record);
-    if (outcome == LineOutcome::Stop) break;
-    if (outcome == LineOutcome::Written) output.putString(record);
-  }
+  convertLines(input, output, converter);
   return converter.lineCount();
 }
 

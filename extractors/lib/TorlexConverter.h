@@ -4,15 +4,13 @@
 #include <string>
 
 #include "CharStream.h"
-#include "ListLine.h"
+#include "LineConverter.h"
 
 namespace extract::torlex {
 
-class TorlexConverter {
+class TorlexConverter : public LineConverter {
  public:
-  // Handles the next list line; for a written line the debug-data line,
-  // newline included, is left in record.
-  LineOutcome convertLine(std::string_view line, std::string& record);
+  LineOutcome convertLine(std::string_view line, std::string& record) override;
   // Lines seen before the stop line, written or not.
   int lineCount() const { return cLineCount; }
 

@@ -13,6 +13,7 @@ using extract::LineOutcome;
 using extract::dremolt::DremoltConverter;
 using extract::dremolt::DremoltOptions;
 using extracttest::at;
+using extracttest::LineCase;
 
 // A current-layout line: address, code field, line number, source.
 std::string current(const std::string& address, const std::string& code, const std::string& number,
@@ -20,16 +21,9 @@ std::string current(const std::string& address, const std::string& code, const s
   return at({{0, address}, {7, code}, {22, number}, {28, source}});
 }
 
-struct DremoltCase {
-  const char* name;
-  std::string line;
-  LineOutcome outcome;
-  std::string record;
-};
-
 TEST(Dremolt, CurrentLayoutLines) {
   const std::string label120(120, 'L');
-  const DremoltCase cases[] = {
+  const LineCase cases[] = {
       {"code line with label", current("0000", "2805", "00004", "START   goto main"), LineOutcome::Written,
        "00000000,2805,START,START   goto main\n"},
       {"two code words", current("0001", "3001 0085", "00005", "        movlw 1"), LineOutcome::Written,
@@ -93,7 +87,7 @@ TEST(Dremolt, CurrentLayoutLines) {
       {"stop line in small letters is not one", current("", "", "00099", "Symbol Table"), LineOutcome::Written,
        ",,,Symbol Table\n"},
   };
-  for (const DremoltCase& c : cases) {
+  for (const LineCase& c : cases) {
     extracttest::CollectingStream console;
     DremoltConverter converter(DremoltOptions{}, console);
     std::string record;

@@ -44,16 +44,20 @@ const std::vector<FixtureCase>& fixtureCases() {
   return cases;
 }
 
+// The run gave the standard output, exit status and debug-data file of the
+// fixture's conversion.
+void expectFixtureResult(const FixtureCase& c, const extracttest::ExtractorRun& run, const std::string& what) {
+  EXPECT_EQ(run.status, c.status) << c.stem << " " << what;
+  EXPECT_EQ(run.output, c.output) << c.stem << " " << what;
+  EXPECT_EQ(run.sdi, fixture(std::string(c.stem) + ".SDI")) << c.stem << " " << what;
+}
+
 TEST(ExtractorPrograms, FixturesByteForByte) {
   for (const FixtureCase& c : fixtureCases()) {
     const std::string list = fixture(std::string(c.stem) + ".LST");
-    const std::string sdi = fixture(std::string(c.stem) + ".SDI");
     // 'prog', 'prog.asm' and 'prog.lst' all name prog.LST.
     for (const char* argument : {"prog", "prog.asm", "prog.lst", "prog.LST"}) {
-      auto run = runExtractor(c.program, "prog.LST", list, {argument}, "prog.SDI");
-      EXPECT_EQ(run.status, c.status) << c.stem << " " << argument;
-      EXPECT_EQ(run.output, c.output) << c.stem << " " << argument;
-      EXPECT_EQ(run.sdi, sdi) << c.stem << " " << argument;
+      expectFixtureResult(c, runExtractor(c.program, "prog.LST", list, {argument}, "prog.SDI"), argument);
     }
   }
 }
@@ -61,21 +65,17 @@ TEST(ExtractorPrograms, FixturesByteForByte) {
 TEST(ExtractorPrograms, ListFileExtensionInAnotherCase) {
   for (const FixtureCase& c : fixtureCases()) {
     for (const char* listName : {"prog.lst", "prog.Lst"}) {
-      auto run = runExtractor(c.program, listName, fixture(std::string(c.stem) + ".LST"), {"prog.asm"}, "prog.SDI");
-      EXPECT_EQ(run.status, c.status) << c.stem << " " << listName;
-      EXPECT_EQ(run.output, c.output) << c.stem << " " << listName;
-      EXPECT_EQ(run.sdi, fixture(std::string(c.stem) + ".SDI")) << c.stem << " " << listName;
+      expectFixtureResult(
+          c, runExtractor(c.program, listName, fixture(std::string(c.stem) + ".LST"), {"prog.asm"}, "prog.SDI"),
+          listName);
     }
   }
 }
 
 TEST(ExtractorPrograms, CrLfLinesReadAsLfLines) {
   for (const FixtureCase& c : fixtureCases()) {
-    auto run = runExtractor(c.program, "prog.LST", extracttest::withCrLf(fixture(std::string(c.stem) + ".LST")),
-                            {"prog"}, "prog.SDI");
-    EXPECT_EQ(run.status, c.status) << c.stem;
-    EXPECT_EQ(run.output, c.output) << c.stem;
-    EXPECT_EQ(run.sdi, fixture(std::string(c.stem) + ".SDI")) << c.stem;
+    const std::string list = extracttest::withCrLf(fixture(std::string(c.stem) + ".LST"));
+    expectFixtureResult(c, runExtractor(c.program, "prog.LST", list, {"prog"}, "prog.SDI"), "CR LF");
   }
 }
 
@@ -85,10 +85,7 @@ TEST(ExtractorPrograms, LastLineWithoutNewlineIsConverted) {
     if (c.firstUnwritten) list.resize(list.find(std::string("\n") + c.firstUnwritten) + 1);
     ASSERT_EQ(list.back(), '\n');
     list.pop_back();
-    auto run = runExtractor(c.program, "prog.LST", list, {"prog"}, "prog.SDI");
-    EXPECT_EQ(run.status, c.status) << c.stem;
-    EXPECT_EQ(run.output, c.output) << c.stem;
-    EXPECT_EQ(run.sdi, fixture(std::string(c.stem) + ".SDI")) << c.stem;
+    expectFixtureResult(c, runExtractor(c.program, "prog.LST", list, {"prog"}, "prog.SDI"), "no final newline");
   }
 }
 

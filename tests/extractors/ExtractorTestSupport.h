@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CharStream.h"
+#include "LineConverter.h"
 #include "TestSupport.h"
 
 namespace extracttest {
@@ -19,6 +20,15 @@ inline std::string at(const std::vector<std::pair<std::size_t, std::string>>& pa
   }
   return line;
 }
+
+// One list line through a converter: what became of it and, when it is
+// written, its debug-data line.
+struct LineCase {
+  const char* name;
+  std::string line;
+  extract::LineOutcome outcome;
+  std::string record;
+};
 
 // A stream that collects what is written to it (the extractors' console).
 class CollectingStream : public extract::CharStream {

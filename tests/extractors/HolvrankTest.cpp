@@ -10,6 +10,7 @@ namespace {
 
 using extract::LineOutcome;
 using extracttest::at;
+using extracttest::LineCase;
 
 TEST(Holvrank, CodeBytesInPairs) {
   struct CodeCase {
@@ -37,13 +38,6 @@ TEST(Holvrank, CodeBytesInPairs) {
   EXPECT_EQ(extract::holvrank::codeBytes("0102030405060708").size(), 23u);
 }
 
-struct HolvrankCase {
-  const char* name;
-  std::string line;
-  LineOutcome outcome;
-  std::string record;
-};
-
 // Line number, address, code bytes, label and source at their columns.
 std::string listed(const std::string& number, const std::string& address, const std::string& code,
                    const std::string& source) {
@@ -52,7 +46,7 @@ std::string listed(const std::string& number, const std::string& address, const 
 
 TEST(Holvrank, LinesWrittenAndSkipped) {
   const std::string label120(120, 'L');
-  const HolvrankCase cases[] = {
+  const LineCase cases[] = {
       {"code line", listed("1", "0000", "8E0C", " MAIN  LDA #1"), LineOutcome::Written,
        "0000,8E 0C,MAIN, MAIN  LDA #1\n"},
       {"address of 16 bits", listed("1", "FFFF", "EA", " nop"), LineOutcome::Written, "FFFF,EA,nop, nop\n"},
@@ -87,7 +81,7 @@ TEST(Holvrank, LinesWrittenAndSkipped) {
       {"twenty dashes and more stop", std::string(20, '-') + " end", LineOutcome::Stop, ""},
       {"nineteen dashes do not", std::string(19, '-') + " x                         ", LineOutcome::Skipped, ""},
   };
-  for (const HolvrankCase& c : cases) {
+  for (const LineCase& c : cases) {
     extract::holvrank::HolvrankConverter converter;
     std::string record;
     LineOutcome outcome = converter.convertLine(c.line, record);

@@ -10,13 +10,7 @@ namespace {
 
 using extract::LineOutcome;
 using extracttest::at;
-
-struct TorlexCase {
-  const char* name;
-  std::string line;
-  LineOutcome outcome;
-  std::string record;
-};
+using extracttest::LineCase;
 
 // The line as the fifth of its file: the first four are never written.
 std::pair<LineOutcome, std::string> convertFifthLine(const std::string& line) {
@@ -33,7 +27,7 @@ std::pair<LineOutcome, std::string> convertFifthLine(const std::string& line) {
 
 TEST(Torlex, LinesWrittenAndSkipped) {
   const std::string letters200(200, 'w');
-  const TorlexCase cases[] = {
+  const LineCase cases[] = {
       {"code line", at({{0, "0000"}, {5, "2805"}, {17, "START:  goto main"}}), LineOutcome::Written,
        "000000,2805,START,START:  goto main\n"},
       {"address 10 is byte address 20", at({{0, "0010"}, {5, "0000"}, {17, "nop"}}), LineOutcome::Written,
@@ -76,7 +70,7 @@ TEST(Torlex, LinesWrittenAndSkipped) {
       {"text after a NUL is not seen", std::string("0001 0000        nop\0junk", 25), LineOutcome::Written,
        "000002,0000,nop,nop\n"},
   };
-  for (const TorlexCase& c : cases) {
+  for (const LineCase& c : cases) {
     auto [outcome, record] = convertFifthLine(c.line);
     EXPECT_EQ(outcome, c.outcome) << c.name;
     EXPECT_EQ(record, c.outcome == LineOutcome::Written ? c.record : record) << c.name;
