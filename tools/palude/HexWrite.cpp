@@ -18,17 +18,20 @@ void putHexByte(std::string& line, std::uint8_t value) {
   line += kDigits[value & 0x0F];
 }
 
-// A data record of `count` bytes taken `stride` bytes apart.
-void writeDataRecord(std::FILE* file, std::uint32_t address, const std::uint8_t* bytes,
-                     std::uint32_t count, std::uint32_t stride) {
+enum RecordType : std::uint8_t { kDataRecord = 0, kEndOfFileRecord = 1, kLinearAddressRecord = 4 };
+
+// One record of `count` bytes taken `stride` bytes apart, at the low 16 bits
+// of the address; the checksum makes the record's bytes sum to 0 modulo 256.
+void writeRecord(std::FILE* file, RecordType type, std::uint32_t address,
+                 const std::uint8_t* bytes, std::uint32_t count, std::uint32_t stride) {
   const std::uint8_t high = static_cast<std::uint8_t>(address >> 8);
   const std::uint8_t low = static_cast<std::uint8_t>(address);
-  std::uint8_t sum = static_cast<std::uint8_t>(count + high + low);
+  std::uint8_t sum = static_cast<std::uint8_t>(count + high + low + type);
   std::string line = ":";
   putHexByte(line, static_cast<std::uint8_t>(count));
   putHexByte(line, high);
   putHexByte(line, low);
-  line += "00";
+  putHexByte(line, type);
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::uint8_t value = bytes[i * stride];
     sum = static_cast<std::uint8_t>(sum + value);
@@ -39,7 +42,18 @@ void writeDataRecord(std::FILE* file, std::uint32_t address, const std::uint8_t*
   std::fwrite(line.data(), 1, line.size(), file);
 }
 
-void writeEndRecord(std::FILE* file) { std::fputs(":00000001FF\n", file); }
+void writeDataRecord(std::FILE* file, std::uint32_t address, const std::uint8_t* bytes,
+                     std::uint32_t count, std::uint32_t stride) {
+  writeRecord(file, kDataRecord, address, bytes, count, stride);
+}
+
+void writeEndRecord(std::FILE* file) { writeRecord(file, kEndOfFileRecord, 0, nullptr, 0, 1); }
+
+void writeLinearAddressRecord(std::FILE* file, std::uint32_t upper) {
+  const std::uint8_t bytes[] = {static_cast<std::uint8_t>(upper >> 8),
+                                static_cast<std::uint8_t>(upper)};
+  writeRecord(file, kLinearAddressRecord, 0, bytes, 2, 1);
+}
 
 FileHandle openHexFile(const std::string& name) {
   FileHandle file(std::fopen(name.c_str(), "w"));
@@ -83,12 +97,7 @@ void Hex::doLinearAddressRecord(std::FILE* file, std::uint32_t address, int form
   }
   if (format != INHX32 || (!first && upper == cLinearAddress >> 16)) return;
   cLinearAddress = address;
-  std::string line = ":02000004";
-  putHexByte(line, static_cast<std::uint8_t>(upper >> 8));
-  putHexByte(line, static_cast<std::uint8_t>(upper));
-  putHexByte(line, static_cast<std::uint8_t>(-(6 + (upper >> 8) + (upper & 0xFF))));
-  line += '\n';
-  std::fwrite(line.data(), 1, line.size(), file);
+  writeLinearAddressRecord(file, upper);
 }
 
 bool Hex::writeOneFile(int format) {
