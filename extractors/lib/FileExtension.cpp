@@ -4,6 +4,13 @@
 
 namespace extract {
 
+namespace {
+
+// Every case mix of the extension is tried: short extensions only ("LST").
+constexpr std::size_t kMaxCaseMixLetters = 8;
+
+}  // namespace
+
 std::size_t findExtension(std::string_view path) {
   for (std::size_t i = path.size(); i > 0; --i) {
     char c = path[i - 1];
@@ -24,7 +31,7 @@ std::string findInputFile(const std::string& forcedName) {
   if (platform::pathExists(forcedName)) return forcedName;
   std::size_t dot = findExtension(forcedName);
   std::size_t letters = forcedName.size() - (dot + 1);
-  if (dot == forcedName.size() || letters == 0 || letters > 8) return forcedName;
+  if (dot == forcedName.size() || letters == 0 || letters > kMaxCaseMixLetters) return forcedName;
   // All-lower case first, then every other mix in a fixed order.
   std::string candidate = forcedName;
   for (std::size_t i = dot + 1; i < candidate.size(); ++i) candidate[i] = platform::toLowerAscii(candidate[i]);

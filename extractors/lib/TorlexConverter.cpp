@@ -14,6 +14,8 @@ namespace {
 
 constexpr std::string_view kStopLine = "RESOURCE USE INFORMATION";
 constexpr int kHeaderLines = 4;
+// Tabs are expanded into a line of at most this many characters.
+constexpr std::size_t kExpandedLineRoom = 4095;
 constexpr std::size_t kCodeLineLabelColumn = 17;
 constexpr std::size_t kPlainLineLabelColumn = 10;
 constexpr std::size_t kCommentColumn = 9;
@@ -23,9 +25,9 @@ constexpr std::size_t kMaxLabelLength = 127;
 
 LineOutcome TorlexConverter::convertLine(std::string_view rawLine, std::string& record) {
   ListLine asRead(rawLine);
-  ListLine line(expandTabs(asRead.text(), -1, kLineBufferSize, {}, ' '));
   if (asRead.text() == kStopLine) return LineOutcome::Stop;
   ++cLineCount;
+  ListLine line(expandTabs(asRead.text(), -1, kExpandedLineRoom, {}, ' '));
   if (cLineCount <= kHeaderLines || platform::isAlphaAscii(line.at(0))) return LineOutcome::Skipped;
 
   std::size_t n = line.size();
