@@ -179,10 +179,9 @@ void takeHexFields(const Fields& fields, std::size_t first,
   }
 }
 
-int readPartLine(std::FILE* file, const std::string& requestedName, PartInfo& part) {
-  std::string line;
+int readPartLine(const std::string& line, const std::string& requestedName, PartInfo& part) {
   Fields fields;
-  if (!readFields(file, 14, fields, line)) return 15;
+  fields.read(line, 14);
   if (!hasKind(fields, "PART_INFO_TYPE")) return 16;
   if (fields.size() > 1) part.cProcId = hexValue(fields[1]);
   if (fields.size() > 2) {
@@ -272,9 +271,13 @@ int readSwitches(std::FILE* file, ConfigRegInfo& reg) {
   return 0;
 }
 
+// The record is replaced only once the line at the offset has been read: a
+// block that cannot be reached leaves the previous record loaded.
 int readPartBlock(std::FILE* file, const std::string& requestedName) {
+  std::string line;
+  if (!readLine(file, line)) return 15;
   PartInfo& part = partrecord::startNewRecord();
-  if (int code = readPartLine(file, requestedName, part)) return code;
+  if (int code = readPartLine(line, requestedName, part)) return code;
   for (std::uint32_t i = 0; i < part.cConfigRegCount; ++i) {
     ConfigRegInfo reg;
     if (int code = readRegisterLine(file, reg)) return code;

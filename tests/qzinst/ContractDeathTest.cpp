@@ -2,6 +2,10 @@
 // condition "0" and the instruction-set module's source file.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <utility>
+#include <vector>
+
 #include "QzinstTestSupport.h"
 #include "qzinst.h"
 
@@ -68,6 +72,26 @@ TEST(InstContractDeathTest, IdOutsideTheFamily) {
   EXPECT_EXIT(instIsTwoWord(39, kVelmo), kStatus, kContractBroken);  // ZUL_IRQ
   EXPECT_EXIT(instOperandRelocType1(53, kQuisp), kStatus, kContractBroken);  // MOVF
   EXPECT_EXIT(instWord2RelocType(18, kTarno), kStatus, kContractBroken);  // BRW
+}
+
+TEST(InstContractDeathTest, EveryPropertyQueryChecksIdAndFamily) {
+  using Query = int (*)(InstructionId, int);
+  const Query queries[] = {
+      [](InstructionId id, int family) { return instHasOperand(id, family, 0); },
+      instHasOperand1, instHasOperand2, instHasOperand3, instIsTwoWord,
+      [](InstructionId id, int family) { return instOperandRelocType(id, family, 0); },
+      instOperandRelocType1, instOperandRelocType2, instOperandRelocType3, instWord2RelocType,
+      instGroupCode,
+  };
+  // CLRW in BRANT, BANKSEL in every family, NOP with family 0.
+  std::vector<std::pair<InstructionId, int>> cases = {{27, kBrant}, {70, 0}};
+  for (int family : kFamilies) cases.emplace_back(116, family);
+  for (const auto& [id, family] : cases) {
+    for (std::size_t q = 0; q < std::size(queries); ++q) {
+      EXPECT_EXIT(queries[q](id, family), kStatus, kContractBroken)
+          << "query " << q << " id " << id << " family " << family;
+    }
+  }
 }
 
 TEST(InstContractDeathTest, OperandIndexOutsideZeroToTwo) {

@@ -90,6 +90,21 @@ TEST(ExampleDatabase, CoversTheFamiliesPagesAndBanksThePatchersTell) {
   EXPECT_TRUE(extended);
 }
 
+TEST(ExampleDatabase, EveryQuispPartAnswersWhichAddressesAreBanked) {
+  int quispParts = 0;
+  for (const ListedPart& part : partList()) {
+    if (part.core != "QUISP") continue;
+    ASSERT_EQ(resLoadPart(part.indexName.c_str(), kProgram.c_str()), 0) << part.indexName;
+    ++quispParts;
+    const std::pair<std::uint32_t, bool> cases[] = {
+        {0x11F, false}, {0x120, true}, {0x1F, false}, {0x100, false}, {0x20, true}, {0xFF, true}};
+    for (const auto& [address, banked] : cases) {
+      EXPECT_EQ(procIsBankedAddr(address), banked) << part.indexName << " " << address;
+    }
+  }
+  EXPECT_EQ(quispParts, 4);
+}
+
 TEST(ExampleDatabase, ProbePartAndGenericCores) {
   ASSERT_EQ(resLoadPart("XT4420", kProgram.c_str()), 0);
   EXPECT_EQ(procFamily(), BRANT);

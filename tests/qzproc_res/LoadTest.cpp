@@ -151,13 +151,49 @@ TEST(LoadPart, LongVersionIsCutToItsFiveCharacters) {
 }
 
 TEST(LoadPart, FailedCodesBeforeTheBlockKeepThePreviousRecord) {
+  const std::string loaded = layoutDatabase(kVersion, {{"XT4420", 0}}, {probeBlock()});
+  const struct {
+    std::string contents;
+    const char* name;
+    int code;
+  } cases[] = {
+      {loaded, nullptr, 10},
+      {"<PARTS_INDEX_TYPE><XT1><0>\n", "XT1", 11},
+      {"<RES_FILE_VERSION_INFO_TYPE>\n", "XT1", 12},
+      {kVersion + "\n", "XT1", 13},
+      {loaded, "XT1", 14},
+      {kVersion + "\n<PARTS_INDEX_TYPE><XT1><FFFF>\n", "XT1", 15},
+      {kVersion + "\n<PARTS_INDEX_TYPE><XT1><FFFFFFFF>\n", "XT1", 15},
+  };
+  for (const auto& c : cases) {
+    DatabaseDir db;
+    ASSERT_EQ(db.load(loaded, "XT4420"), 0);
+    db.write(c.contents);
+    EXPECT_EQ(resLoadPart(c.name, db.programPath().c_str()), c.code);
+    ASSERT_NE(resLoadedPart(), nullptr) << c.code;
+    EXPECT_EQ(resGetPartName(), "XT4420") << c.code;
+    EXPECT_EQ(resGetConfigRegCount(), 1u) << c.code;
+  }
+}
+
+TEST(LoadPart, FailureInTheBlockLeavesTheNewRecordAsFarAsItGot) {
   DatabaseDir db;
-  std::string contents = layoutDatabase(kVersion, {{"XT4420", 0}}, {probeBlock()});
-  ASSERT_EQ(db.load(contents, "XT4420"), 0);
-  EXPECT_EQ(db.load(contents, "XT1"), 14);
-  EXPECT_EQ(resGetPartName(), "XT4420");
-  EXPECT_EQ(resLoadPart(nullptr, db.programPath().c_str()), 10);
-  EXPECT_EQ(resGetPartName(), "XT4420");
+  ASSERT_EQ(db.load(layoutDatabase(kVersion, {{"XT4420", 0}}, {probeBlock()}), "XT4420"), 0);
+  // A block of another kind: the new record is empty.
+  EXPECT_EQ(db.load(layoutDatabase(kVersion, {{"XT1", 0}}, {{"<CONFIGREG_INFO_TYPE><1>"}}), "XT1"),
+            16);
+  EXPECT_EQ(resGetPartName(), "");
+  EXPECT_EQ(resGetRequestedName(), "");
+  // The part line is read, its register is missing.
+  EXPECT_EQ(db.load(layoutDatabase(kVersion, {{"XT1", 0}},
+                                   {{"<PART_INFO_TYPE><77><XT1><tarno><0><2><0><2><0><0><0><0><1>"}}),
+                    "xt1"),
+            18);
+  EXPECT_EQ(resGetProcId(), 0x77u);
+  EXPECT_EQ(resGetRequestedName(), "XT1");
+  EXPECT_EQ(resGetPageCount(), 2u);
+  EXPECT_EQ(resGetConfigRegCount(), 1u);
+  EXPECT_EQ(resConfigRegAddress(1), 0u);
 }
 
 TEST(LoadPart, FreePartReleasesTheRecord) {
@@ -255,7 +291,11 @@ std::vector<CodeCase> codeCases() {
 TEST(LoadPart, CodeOfEveryFault) {
   for (const CodeCase& c : codeCases()) {
     DatabaseDir db;
-    EXPECT_EQ(db.load(c.contents, c.name), c.code) << c.what;
+    testing::internal::CaptureStdout();
+    const int code = db.load(c.contents, c.name);
+    // The loader reports by its code only; the caller decides what to print.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.what;
+    EXPECT_EQ(code, c.code) << c.what;
   }
 }
 
