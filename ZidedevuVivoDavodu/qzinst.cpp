@@ -40,17 +40,6 @@ constexpr const char* kMnemonics[] = {
 constexpr int kLastId = static_cast<int>(std::size(kMnemonics)) - 1;
 static_assert(kLastId == 117);
 
-const InstFamilyTable& tableOf(int family) {
-  switch (family) {
-    case 1: return qzinst::velmoTable();
-    case 2: return qzinst::quispTable();
-    case 3: return qzinst::tarnoTable();
-    case 4: return qzinst::brantTable();
-    case 5: return qzinst::welkoTable();
-    default: QZINST_CONTRACT_BROKEN();
-  }
-}
-
 // The row the word belongs to, the decoding precedence applied; null when no
 // row matches. Without `withExtended`, family 4's extended rows do not count.
 const InstRow* matchingRow(const InstFamilyTable& table, std::uint16_t word, bool withExtended) {
@@ -63,13 +52,13 @@ const InstRow* matchingRow(const InstFamilyTable& table, std::uint16_t word, boo
 }
 
 const InstRow& decodedRow(std::uint16_t word, int family) {
-  const InstRow* row = matchingRow(tableOf(family), word, true);
+  const InstRow* row = matchingRow(qzinst::tableOfFamily(family), word, true);
   if (row == nullptr) QZINST_CONTRACT_BROKEN();
   return *row;
 }
 
 const InstRow& rowOfId(InstructionId id, int family) {
-  for (const InstRow& row : tableOf(family).rows) {
+  for (const InstRow& row : qzinst::tableOfFamily(family).rows) {
     if (row.id == id) return row;
   }
   QZINST_CONTRACT_BROKEN();
@@ -180,13 +169,24 @@ void appendTwoWord(std::string& text, const InstRow& row, std::uint16_t word, co
 
 }  // namespace
 
+const InstFamilyTable& qzinst::tableOfFamily(int family) {
+  switch (family) {
+    case 1: return velmoTable();
+    case 2: return quispTable();
+    case 3: return tarnoTable();
+    case 4: return brantTable();
+    case 5: return welkoTable();
+    default: QZINST_CONTRACT_BROKEN();
+  }
+}
+
 const char* instMnemonic(InstructionId id) {
   if (id < 1 || id > kLastId) QZINST_CONTRACT_BROKEN();
   return kMnemonics[id];
 }
 
 int instFromMnemonic(const char* text, InstructionId* id, int family, int extended) {
-  const InstFamilyTable& table = tableOf(family);
+  const InstFamilyTable& table = qzinst::tableOfFamily(family);
   if (text == nullptr) return 0;
   for (const InstRow& row : table.rows) {
     if (row.extended && extended == 0) continue;
@@ -222,7 +222,7 @@ void instSetOperand2(std::uint16_t* word, std::uint32_t value, int family) { set
 void instSetOperand3(std::uint16_t* word, std::uint32_t value, int family) { setOperand(word, value, family, 2); }
 
 int instIsLegal(std::uint16_t word, int family, int extended) {
-  const InstFamilyTable& table = tableOf(family);
+  const InstFamilyTable& table = qzinst::tableOfFamily(family);
   return matchingRow(table, word, family != kFamilyBrant || extended != 0) != nullptr ? 1 : 0;
 }
 

@@ -100,13 +100,10 @@ constexpr InstRow kRows[] = {
     row(114, "0000 1010 kkkk kkkk", "k").reloc(1, kRelocF),  // XORLW
     row(115, "0001 10da ffff ffff", "fda").reloc(1, kRelocF),  // XORWF
 };
-static_assert(rowsSpan(kRows, 16));
+constexpr InstFamilyTable kTable = checkedTable(4, 16, kRows);
 
 }  // namespace
 
-const InstFamilyTable& brantTable() {
-  static const InstFamilyTable table{4, 16, kRows};
-  return table;
-}
+const InstFamilyTable& brantTable() { return kTable; }
 
 }  // namespace qzinst

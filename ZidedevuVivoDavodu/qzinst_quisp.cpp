@@ -68,13 +68,10 @@ constexpr InstRow kRows[] = {
     row(114, "1011 0100 kkkk kkkk", "k"),  // XORLW
     row(115, "0000 110d ffff ffff", "fd"),  // XORWF
 };
-static_assert(rowsSpan(kRows, 16));
+constexpr InstFamilyTable kTable = checkedTable(2, 16, kRows);
 
 }  // namespace
 
-const InstFamilyTable& quispTable() {
-  static const InstFamilyTable table{2, 16, kRows};
-  return table;
-}
+const InstFamilyTable& quispTable() { return kTable; }
 
 }  // namespace qzinst

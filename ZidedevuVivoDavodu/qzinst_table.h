@@ -134,6 +134,15 @@ struct InstFamilyTable {
   std::span<const InstRow> rows;
 };
 
+// Builds a family's table at compile time; a row that does not span the
+// family's width does not build.
+consteval InstFamilyTable checkedTable(int family, int width, std::span<const InstRow> rows) {
+  for (const InstRow& r : rows) {
+    if (r.bits != width) detail::badPattern();
+  }
+  return InstFamilyTable{family, width, rows};
+}
+
 // The five tables, one per table file.
 const InstFamilyTable& velmoTable();
 const InstFamilyTable& quispTable();
@@ -141,13 +150,7 @@ const InstFamilyTable& tarnoTable();
 const InstFamilyTable& brantTable();
 const InstFamilyTable& welkoTable();
 
-// True when every row spans `width` bits; the table files check it at compile time.
-template <std::size_t N>
-consteval bool rowsSpan(const InstRow (&rows)[N], int width) {
-  for (const InstRow& r : rows) {
-    if (r.bits != width) return false;
-  }
-  return true;
-}
+// The table of a core family 1..5; any other family is a broken contract.
+const InstFamilyTable& tableOfFamily(int family);
 
 }  // namespace qzinst

@@ -41,13 +41,10 @@ constexpr InstRow kRows[] = {
     row(114, "1111 kkkk kkkk", "k"),  // XORLW
     row(115, "0001 10df ffff", "fd"),  // XORWF
 };
-static_assert(rowsSpan(kRows, 12));
+constexpr InstFamilyTable kTable = checkedTable(3, 12, kRows);
 
 }  // namespace
 
-const InstFamilyTable& tarnoTable() {
-  static const InstFamilyTable table{3, 12, kRows};
-  return table;
-}
+const InstFamilyTable& tarnoTable() { return kTable; }
 
 }  // namespace qzinst

@@ -45,13 +45,10 @@ constexpr InstRow kRows[] = {
     row(114, "11 1010 kkkk kkkk", "k"),  // XORLW
     row(115, "00 0110 dfff ffff", "fd"),  // XORWF
 };
-static_assert(rowsSpan(kRows, 14));
+constexpr InstFamilyTable kTable = checkedTable(1, 14, kRows);
 
 }  // namespace
 
-const InstFamilyTable& velmoTable() {
-  static const InstFamilyTable table{1, 14, kRows};
-  return table;
-}
+const InstFamilyTable& velmoTable() { return kTable; }
 
 }  // namespace qzinst

@@ -31,12 +31,12 @@ constexpr InstRow kOwnRows[] = {
     row(77, "00 0000 0000 0001", "").group(0),  // RESET
     row(95, "11 1011 dfff ffff", "fd").reloc(1, kRelocF).group(0),  // SUBWFB
 };
-static_assert(rowsSpan(kOwnRows, 14));
+constexpr InstFamilyTable kOwnTable = checkedTable(5, 14, kOwnRows);
 
 std::vector<InstRow> buildRows() {
   const InstFamilyTable& velmo = velmoTable();
   std::vector<InstRow> rows(velmo.rows.begin(), velmo.rows.end());
-  rows.insert(rows.end(), std::begin(kOwnRows), std::end(kOwnRows));
+  rows.insert(rows.end(), kOwnTable.rows.begin(), kOwnTable.rows.end());
   std::stable_sort(rows.begin(), rows.end(),
                    [](const InstRow& a, const InstRow& b) { return a.id < b.id; });
   return rows;

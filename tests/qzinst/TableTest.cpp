@@ -17,26 +17,16 @@ using qzinst::InstRow;
 
 namespace {
 
-const InstFamilyTable& tableOf(int family) {
-  switch (family) {
-    case kVelmo: return qzinst::velmoTable();
-    case kQuisp: return qzinst::quispTable();
-    case kTarno: return qzinst::tarnoTable();
-    case kBrant: return qzinst::brantTable();
-    default: return qzinst::welkoTable();
-  }
-}
-
 std::vector<const InstRow*> rowsMatching(int family, std::uint16_t word) {
   std::vector<const InstRow*> rows;
-  for (const InstRow& row : tableOf(family).rows) {
+  for (const InstRow& row : qzinst::tableOfFamily(family).rows) {
     if (row.matches(word)) rows.push_back(&row);
   }
   return rows;
 }
 
 const InstRow& rowOf(int family, InstructionId id) {
-  const auto& rows = tableOf(family).rows;
+  const auto& rows = qzinst::tableOfFamily(family).rows;
   return *std::find_if(rows.begin(), rows.end(), [id](const InstRow& r) { return r.id == id; });
 }
 
@@ -82,7 +72,7 @@ std::string pairKey(const InstRow& a, const InstRow& b) {
 TEST(InstTable, RowsAreTheFamilysInstructionSet) {
   for (int family : kFamilies) {
     std::vector<std::string> names;
-    for (const InstRow& row : tableOf(family).rows) names.push_back(instMnemonic(row.id));
+    for (const InstRow& row : qzinst::tableOfFamily(family).rows) names.push_back(instMnemonic(row.id));
     std::vector<std::string> expected = familyMnemonics(family);
     std::sort(names.begin(), names.end());
     std::sort(expected.begin(), expected.end());
@@ -92,9 +82,9 @@ TEST(InstTable, RowsAreTheFamilysInstructionSet) {
 
 TEST(InstTable, FieldsFixedAndIgnoredBitsFillTheWidth) {
   for (int family : kFamilies) {
-    for (const InstRow& row : tableOf(family).rows) {
+    for (const InstRow& row : qzinst::tableOfFamily(family).rows) {
       SCOPED_TRACE(testing::Message() << "family " << family << " " << instMnemonic(row.id));
-      EXPECT_EQ(row.bits, tableOf(family).width);
+      EXPECT_EQ(row.bits, qzinst::tableOfFamily(family).width);
       EXPECT_EQ(row.value & ~row.mask, 0);
       std::uint16_t used = row.mask;
       for (const auto& field : row.operand) {
@@ -194,7 +184,7 @@ TEST(InstTable, OpcodeAloneDecodesToItsId) {
   // TARNO TRIS is the one row whose clean opcode word belongs to another row:
   // 0x000 is NOP, which wins over TRIS.
   for (int family : kFamilies) {
-    for (const InstRow& row : tableOf(family).rows) {
+    for (const InstRow& row : qzinst::tableOfFamily(family).rows) {
       std::uint16_t word = 0;
       instSetOpcode(&word, row.id, family);
       const bool tarnoTris = family == kTarno && row.id == 111;
