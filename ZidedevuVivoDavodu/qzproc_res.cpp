@@ -16,30 +16,25 @@ namespace {
 
 std::unique_ptr<PartInfo> gLoadedPart;
 
-const PartInfo& loaded() {
-  VV_ASSERT(gLoadedPart != nullptr);
-  return *gLoadedPart;
-}
-
-PartInfo& loadedForUpdate() {
+PartInfo& loaded() {
   VV_ASSERT(gLoadedPart != nullptr);
   return *gLoadedPart;
 }
 
 // Every walk is bounded by the count the database gave and by the nodes that
 // were actually read (a failed load leaves fewer nodes than the count).
-template <typename Node>
-std::span<Node> counted(std::vector<Node>& nodes, std::uint32_t count) {
-  return std::span<Node>(nodes.data(), std::min<std::size_t>(nodes.size(), count));
-}
-
-template <typename Node>
-std::span<const Node> counted(const std::vector<Node>& nodes, std::uint32_t count) {
-  return std::span<const Node>(nodes.data(), std::min<std::size_t>(nodes.size(), count));
+template <typename Nodes>
+auto counted(Nodes& nodes, std::uint32_t count) {
+  return std::span(nodes.data(), std::min<std::size_t>(nodes.size(), count));
 }
 
 std::span<const ConfigRegInfo> registers() {
   const PartInfo& part = loaded();
+  return counted(part.cConfigRegs, part.cConfigRegCount);
+}
+
+std::span<ConfigRegInfo> registersForUpdate() {
+  PartInfo& part = loaded();
   return counted(part.cConfigRegs, part.cConfigRegCount);
 }
 
@@ -259,8 +254,7 @@ int resApplySetting(std::string_view switchName, std::string_view settingName) {
   std::uint32_t address = resSwitchRegAddress(switchName);
   std::uint32_t switchMask = resSwitchMask(switchName);
   std::uint32_t settingValue = resSettingValue(switchName, settingName);
-  PartInfo& part = loadedForUpdate();
-  for (ConfigRegInfo& reg : counted(part.cConfigRegs, part.cConfigRegCount)) {
+  for (ConfigRegInfo& reg : registersForUpdate()) {
     if (reg.cAddress != address) continue;
     reg.cValue = (reg.cValue & ~switchMask) | settingValue;
     reg.cMask |= switchMask;
