@@ -9,7 +9,10 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <map>
+#include <optional>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -230,53 +233,52 @@ class Reader {
     return true;
   }
 
-  bool readLineNumbers(const CoffScnHdr& hdr, const std::string& name) {
-    const std::uint64_t recordSize = cShortForm ? sizeof(CoffGnuLineNum) : sizeof(CoffLineNum);
-    const std::uint64_t length = recordSize * hdr.s_nlnno;
-    if (!cImage.holds(hdr.s_lnnoptr, length) || !cImage.take(length)) return false;
-    if (hdr.s_nlnno == 0) return true;
-    std::vector<CoffLineNum>& lines = cCoff->cLineNum[name];
-    lines.reserve(lines.size() + hdr.s_nlnno);
-    std::uint32_t function = 0;  // short form: the function whose lines follow
-    for (std::uint64_t j = 0; j < hdr.s_nlnno; ++j) {
-      const std::uint64_t position = hdr.s_lnnoptr + recordSize * j;
-      if (!cShortForm) {
-        CoffLineNum line{};
-        if (!cImage.readAt(position, &line, sizeof line)) return false;
-        lines.push_back(line);
-        continue;
-      }
-      CoffGnuLineNum record{};
-      if (!cImage.readAt(position, &record, sizeof record)) return false;
-      if (record.l_lnno == 0) {
-        function = record.l_paddr;
+  // The `count` records of a section at `pointer`: full records as they stand,
+  // short-form ones through `convert`, which gives the full record or none.
+  template <typename Full, typename Short, typename Convert>
+  bool readRecords(std::uint32_t pointer, std::uint16_t count,
+                   std::map<std::string, std::vector<Full>>& table, const std::string& name,
+                   Convert convert) {
+    const std::uint64_t recordSize = cShortForm ? sizeof(Short) : sizeof(Full);
+    const std::uint64_t length = recordSize * count;
+    if (!cImage.holds(pointer, length) || !cImage.take(length)) return false;
+    if (count == 0) return true;
+    std::vector<Full>& records = table[name];
+    records.reserve(records.size() + count);
+    for (std::uint64_t j = 0; j < count; ++j) {
+      const std::uint64_t position = pointer + recordSize * j;
+      if (cShortForm) {
+        Short record{};
+        if (!cImage.readAt(position, &record, sizeof record)) return false;
+        if (const std::optional<Full> full = convert(record)) records.push_back(*full);
       } else {
-        lines.push_back(CoffLineNum{0, record.l_lnno, record.l_paddr, 1, function});
+        Full record{};
+        if (!cImage.readAt(position, &record, sizeof record)) return false;
+        records.push_back(record);
       }
     }
     return true;
   }
 
+  bool readLineNumbers(const CoffScnHdr& hdr, const std::string& name) {
+    std::uint32_t function = 0;  // short form: the function whose lines follow
+    return readRecords<CoffLineNum, CoffGnuLineNum>(
+        hdr.s_lnnoptr, hdr.s_nlnno, cCoff->cLineNum, name,
+        [&function](const CoffGnuLineNum& record) -> std::optional<CoffLineNum> {
+          if (record.l_lnno == 0) {
+            function = record.l_paddr;
+            return std::nullopt;
+          }
+          return CoffLineNum{0, record.l_lnno, record.l_paddr, 1, function};
+        });
+  }
+
   bool readRelocations(const CoffScnHdr& hdr, const std::string& name) {
-    const std::uint64_t recordSize = cShortForm ? sizeof(CoffGnuReloc) : sizeof(CoffReloc);
-    const std::uint64_t length = recordSize * hdr.s_nreloc;
-    if (!cImage.holds(hdr.s_relptr, length) || !cImage.take(length)) return false;
-    if (hdr.s_nreloc == 0) return true;
-    std::vector<CoffReloc>& relocs = cCoff->cReloc[name];
-    relocs.reserve(relocs.size() + hdr.s_nreloc);
-    for (std::uint64_t j = 0; j < hdr.s_nreloc; ++j) {
-      const std::uint64_t position = hdr.s_relptr + recordSize * j;
-      if (!cShortForm) {
-        CoffReloc reloc{};
-        if (!cImage.readAt(position, &reloc, sizeof reloc)) return false;
-        relocs.push_back(reloc);
-        continue;
-      }
-      CoffGnuReloc record{};
-      if (!cImage.readAt(position, &record, sizeof record)) return false;
-      relocs.push_back(CoffReloc{record.r_vaddr, record.r_symndx, 0, 4});  // RELOCT_LOW
-    }
-    return true;
+    return readRecords<CoffReloc, CoffGnuReloc>(
+        hdr.s_relptr, hdr.s_nreloc, cCoff->cReloc, name,
+        [](const CoffGnuReloc& record) -> std::optional<CoffReloc> {
+          return CoffReloc{record.r_vaddr, record.r_symndx, 0, 4};  // RELOCT_LOW
+        });
   }
 
   ObjectImage cImage;
