@@ -2,6 +2,7 @@
 
 #include "Message.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 
@@ -32,10 +33,35 @@ const std::string* lookUp(const CoffStringTable& stringTbl, std::uint32_t offset
   std::abort();  // not reached: a fatal report ends the process
 }
 
-void reportMissingName(const char* kind, const std::string& name) {
+[[noreturn]] void reportMissingName(const char* kind, const std::string& name) {
   std::ostringstream text;
   text << "Could not find " << kind << " name '" << name << "' in string table." << '\0';
   Message::reportStream(msgError, "Coff::setName()", text, true);
+  std::abort();  // not reached: a fatal report ends the process
+}
+
+// Fills an 8-byte name field: the name itself when it fits, else a zero word
+// and the offset of the name's string, which must already be in the table.
+void storeName(char (&field)[8], const CoffStringTable& stringTbl, const std::string& name,
+               const char* kind) {
+  if (name.size() <= 8) {
+    storeInline(field, name);
+    return;
+  }
+  const std::int32_t* offset = findOffset(stringTbl, name);
+  if (!offset) reportMissingName(kind, name);
+  const std::uint32_t words[2] = {0, static_cast<std::uint32_t>(*offset)};
+  std::memcpy(field, words, sizeof field);
+}
+
+// A section's records one a line, and an empty line after them when there were any.
+template <typename Record>
+void printSectionRecords(std::ostream& out, const std::map<std::string, std::vector<Record>>& table,
+                         const std::string& name, void (*printer)(std::ostream&, const Record&)) {
+  const auto found = table.find(name);
+  if (found == table.end() || found->second.empty()) return;
+  for (const Record& record : found->second) printer(out, record);
+  out << std::endl;
 }
 
 }  // namespace
@@ -61,25 +87,11 @@ std::string Coff::getName(const CoffAuxFile& aux, const CoffStringTable& stringT
 }
 
 void Coff::setName(CoffScnHdr& hdr, const CoffStringTable& stringTbl, const std::string& name) {
-  if (name.size() <= 8) {
-    storeInline(hdr._s_name, name);
-    return;
-  }
-  const std::int32_t* offset = findOffset(stringTbl, name);
-  if (!offset) reportMissingName("section", name);
-  hdr._s_zeroes = 0;
-  hdr._s_offset = static_cast<std::uint32_t>(*offset);
+  storeName(hdr._s_name, stringTbl, name, "section");
 }
 
 void Coff::setName(CoffSymbol& sym, const CoffStringTable& stringTbl, const std::string& name) {
-  if (name.size() <= 8) {
-    storeInline(sym._n_name, name);
-    return;
-  }
-  const std::int32_t* offset = findOffset(stringTbl, name);
-  if (!offset) reportMissingName("symbol", name);
-  sym._n_zeroes = 0;
-  sym._n_offset = static_cast<std::uint32_t>(*offset);
+  storeName(sym._n_name, stringTbl, name, "symbol");
 }
 
 void Coff::removeSection(const std::string& name) {
@@ -104,8 +116,6 @@ void Coff::removeSection(const std::string& name) {
 }
 
 void Coff::print(std::ostream& out) const {
-  static const std::vector<CoffReloc> noRelocs;
-  static const std::vector<CoffLineNum> noLines;
   out << "CoffFile: " << std::endl << std::endl;
   printFileHdr(out, cFileHdr);
   out << std::endl;
@@ -115,16 +125,8 @@ void Coff::print(std::ostream& out) const {
     const auto hdr = cScnHdr.find(name);
     printScnHdr(out, hdr == cScnHdr.end() ? CoffScnHdr{} : hdr->second);
     out << std::endl;
-    const auto lines = cLineNum.find(name);
-    for (const CoffLineNum& line : lines == cLineNum.end() ? noLines : lines->second) {
-      printLineNum(out, line);
-    }
-    if (lines != cLineNum.end() && !lines->second.empty()) out << std::endl;
-    const auto relocs = cReloc.find(name);
-    for (const CoffReloc& reloc : relocs == cReloc.end() ? noRelocs : relocs->second) {
-      printReloc(out, reloc);
-    }
-    if (relocs != cReloc.end() && !relocs->second.empty()) out << std::endl;
+    printSectionRecords(out, cLineNum, name, printLineNum);
+    printSectionRecords(out, cReloc, name, printReloc);
     out << "Raw Data: " << std::endl;
     const auto data = cRawData.find(name);
     if (data != cRawData.end()) {
