@@ -16,6 +16,13 @@ namespace {
 
 constexpr std::uint32_t kSectionHeadersStart = sizeof(CoffFileHdr) + sizeof(CoffOptHdr);  // 38
 
+// The length word counts itself and every string with its NUL.
+std::uint32_t stringTableLength(const CoffStringTable& stringTbl) {
+  std::uint32_t length = 4;
+  for (const auto& [offset, text] : stringTbl) length += static_cast<std::uint32_t>(text.size()) + 1;
+  return length;
+}
+
 struct Part {
   const char* name;
   std::uint32_t start = 0;
@@ -47,10 +54,7 @@ struct Parts {
     symbol.start = line.end();
     symbol.length = 20 * static_cast<std::uint32_t>(coff.cSymTbl.size());
     string.start = symbol.end();
-    string.length = 4;
-    for (const auto& [offset, text] : coff.cStringTbl) {
-      string.length += static_cast<std::uint32_t>(text.size()) + 1;
-    }
+    string.length = stringTableLength(coff.cStringTbl);
   }
 
   void trace(const char* key) const {
@@ -217,10 +221,7 @@ bool Coff::write(std::FILE* file, std::int64_t offset) const {
   for (const CoffSymEntry& entry : cSymTbl) {
     if (!out.put(&entry, sizeof entry, "symbol.")) return false;
   }
-  std::uint32_t stringLength = 4;
-  for (const auto& [stringOffset, text] : cStringTbl) {
-    stringLength += static_cast<std::uint32_t>(text.size()) + 1;
-  }
+  const std::uint32_t stringLength = stringTableLength(cStringTbl);
   if (!out.put(&stringLength, sizeof stringLength, "string table length.")) return false;
   for (const auto& [stringOffset, text] : cStringTbl) {
     if (!out.put(text.c_str(), text.size() + 1, "string.")) return false;
