@@ -62,6 +62,21 @@ std::string asBytes(const std::vector<T>& records) {
   return bytes;
 }
 
+std::string asBytes(const RawData& data) {
+  return data.size() == 0 ? std::string()
+                          : std::string(reinterpret_cast<const char*>(data.data()), data.size());
+}
+
+// Both tables hold the same names, each with the same bytes.
+template <typename Table>
+void expectSameTable(const Table& expected, const Table& actual) {
+  ASSERT_EQ(expected.size(), actual.size());
+  for (const auto& [name, value] : expected) {
+    ASSERT_TRUE(actual.count(name)) << name;
+    EXPECT_EQ(asBytes(value), asBytes(actual.at(name))) << name;
+  }
+}
+
 }  // namespace
 
 void expectSameObject(const Coff& expected, const Coff& actual) {
@@ -69,30 +84,10 @@ void expectSameObject(const Coff& expected, const Coff& actual) {
   EXPECT_EQ(asBytes(expected.cFileHdr), asBytes(actual.cFileHdr));
   EXPECT_EQ(asBytes(expected.cOptHdr), asBytes(actual.cOptHdr));
   EXPECT_EQ(expected.cScnNum, actual.cScnNum);
-  ASSERT_EQ(expected.cScnHdr.size(), actual.cScnHdr.size());
-  for (const auto& [name, hdr] : expected.cScnHdr) {
-    ASSERT_TRUE(actual.cScnHdr.count(name)) << name;
-    EXPECT_EQ(asBytes(hdr), asBytes(actual.cScnHdr.at(name))) << name;
-  }
-  ASSERT_EQ(expected.cRawData.size(), actual.cRawData.size());
-  for (const auto& [name, data] : expected.cRawData) {
-    ASSERT_TRUE(actual.cRawData.count(name)) << name;
-    const RawData& other = actual.cRawData.at(name);
-    ASSERT_EQ(data.size(), other.size()) << name;
-    if (data.size() > 0) {
-      EXPECT_EQ(0, std::memcmp(data.data(), other.data(), data.size())) << name;
-    }
-  }
-  ASSERT_EQ(expected.cReloc.size(), actual.cReloc.size());
-  for (const auto& [name, relocs] : expected.cReloc) {
-    ASSERT_TRUE(actual.cReloc.count(name)) << name;
-    EXPECT_EQ(asBytes(relocs), asBytes(actual.cReloc.at(name))) << name;
-  }
-  ASSERT_EQ(expected.cLineNum.size(), actual.cLineNum.size());
-  for (const auto& [name, lines] : expected.cLineNum) {
-    ASSERT_TRUE(actual.cLineNum.count(name)) << name;
-    EXPECT_EQ(asBytes(lines), asBytes(actual.cLineNum.at(name))) << name;
-  }
+  expectSameTable(expected.cScnHdr, actual.cScnHdr);
+  expectSameTable(expected.cRawData, actual.cRawData);
+  expectSameTable(expected.cReloc, actual.cReloc);
+  expectSameTable(expected.cLineNum, actual.cLineNum);
   EXPECT_EQ(asBytes(expected.cSymTbl), asBytes(actual.cSymTbl));
   EXPECT_EQ(expected.cAuxKind, actual.cAuxKind);
   EXPECT_EQ(expected.cStringTbl, actual.cStringTbl);
