@@ -9,7 +9,7 @@ FileName::FileName(const std::string& text) {
     cPath = text.substr(0, separator);
     // A leading "/" is the root directory, not an empty directory part:
     // "/x.o" is an absolute name and must not be searched for elsewhere.
-    if (separator == 0 && text[0] == '/') cPath = "/";
+    if (separator == 0 && text[0] == '/') cPath.assign(1, '/');
     fileName = text.substr(separator + 1);
   }
   const std::size_t dot = fileName.rfind('.');

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "CoffRecords.h"
+#include "FileHandle.h"
 #include "FileName.h"
 #include "Message.h"
 #include "Parser.h"
@@ -13,10 +14,6 @@
 #include "qzproc_res.h"
 
 namespace {
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 std::string argumentAt(int argc, const char* const* argv, int index) {
   return index < argc && argv[index] ? argv[index] : "";
 }
@@ -128,7 +125,7 @@ void Parser::defineFromCommandLine(const std::string& text) {
 }
 
 void Parser::readObjectHeader(const std::string& name) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(name.c_str(), "rb"));
+  FileHandle file(std::fopen(name.c_str(), "rb"));
   CoffFileHdr header{};
   if (!file || std::fread(&header, sizeof header, 1, file.get()) != 1) {
     usage("Error reading object file '" + name + "'");

@@ -3,6 +3,7 @@
 #include <memory>
 #include <sstream>
 
+#include "FileHandle.h"
 #include "FileName.h"
 #include "Message.h"
 #include "Parser.h"
@@ -10,10 +11,6 @@
 #include "StringUtil.h"
 
 namespace {
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 bool startsWith(const std::string& line, const char* prefix) {
   return line.rfind(prefix, 0) == 0;
 }
@@ -39,7 +36,7 @@ std::string Parser::findScript(const std::string& name, bool generic) const {
 
 void Parser::parseFile(const std::string& name, ParserClient& client, bool generic) {
   const std::string found = findScript(name, generic);
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(found.c_str(), "r"));
+  FileHandle file(std::fopen(found.c_str(), "r"));
   if (!file) usage("Could not open '" + found + "'");
   for (const std::string& done : cCommandFiles) {
     if (done == found) usage("Multliple inclusion of linker command file '" + found + "' ");

@@ -5,6 +5,8 @@
 #include <ctime>
 #include <iostream>
 #include <sstream>
+#include <string>
+#include <string_view>
 
 #include "Archive.h"
 #include "CoffFile.h"
@@ -49,12 +51,12 @@ auto findMember(Archive& archive, const std::string& name) {
 // stored name ("/" and "\" both separate), without a drive. Empty when
 // nothing usable is left ("", ".", "..").
 std::string plainFileName(const std::string& stored) {
-  std::string name = stored;
+  std::string_view name(stored);
   const std::size_t separator = platform::lastSeparator(name);
-  if (separator != std::string::npos) name.erase(0, separator + 1);
-  if (name.size() >= 2 && name[1] == ':' && platform::isAlphaAscii(name[0])) name.erase(0, 2);
+  if (separator != std::string_view::npos) name.remove_prefix(separator + 1);
+  if (name.size() >= 2 && name[1] == ':' && platform::isAlphaAscii(name[0])) name.remove_prefix(2);
   if (name == "." || name == "..") return std::string();
-  return name;
+  return std::string(name);
 }
 
 // ctime's text without its line end; the platform's local time.
