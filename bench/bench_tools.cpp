@@ -49,7 +49,9 @@ std::string library(std::size_t count) {
     auto& code = object.section(".code", 0x20, 0);
     code.data({1, 2, 3, 4, 5, 6, 7, 8});
     object.symbol("_f" + std::to_string(i), 0, code, 0x20, 2);
-    lib.member("m" + std::to_string(i) + ".o", object);
+    std::string member = "m";  // built in steps: gcc 12 misreads "m" + to_string(i) (-Wrestrict)
+    member += std::to_string(i) + ".o";
+    lib.member(member, object);
   }
   return lib.bytes();
 }
