@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "Platform.h"
+
 std::int32_t Message::cErrorCount = 0;
 std::uint32_t Message::cWarningCount = 0;
 bool Message::cVerbose = false;
@@ -64,6 +66,16 @@ void Message::printSummary() {
 
 void Message::setVerbose(bool on) { cVerbose = on; }
 void Message::setQuiet(bool on) { cQuiet = on; }
+
+void Message::takeQuietSwitches(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i] ? argv[i] : "";
+    if ((argument == "/Q" || argument == "/q" || argument == "-Q" || argument == "-q") &&
+        platform::isSwitch(argument)) {
+      cQuiet = true;
+    }
+  }
+}
 bool Message::isQuiet() { return cQuiet; }
 std::int32_t Message::errorCount() { return cErrorCount; }
 std::uint32_t Message::warningCount() { return cWarningCount; }

@@ -33,6 +33,9 @@ class Message {
 
   static void setVerbose(bool on);
   static void setQuiet(bool on);
+  // The programs' quiet scan: any argument that is exactly "/Q", "/q", "-Q"
+  // or "-q" (and not an existing path) makes the run quiet.
+  static void takeQuietSwitches(int argc, const char* const* argv);
   static bool isQuiet();
   static std::int32_t errorCount();
   static std::uint32_t warningCount();

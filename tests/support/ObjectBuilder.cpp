@@ -155,7 +155,6 @@ SymbolBuilder& SymbolBuilder::addAux(Aux aux) {
 SymbolBuilder& SymbolBuilder::auxFile(const std::string& fileName, uint32_t incline,
                                       uint8_t flags) {
   Aux aux;
-  aux.bytes.assign(kSymbolSize, '\0');
   put32(aux.bytes, 4, incline);
   aux.bytes[8] = static_cast<char>(flags);
   aux.file = fileName;
@@ -165,7 +164,6 @@ SymbolBuilder& SymbolBuilder::auxFile(const std::string& fileName, uint32_t incl
 
 SymbolBuilder& SymbolBuilder::auxFileOffset(uint32_t offset, uint32_t incline, uint8_t flags) {
   Aux aux;
-  aux.bytes.assign(kSymbolSize, '\0');
   put32(aux.bytes, 0, offset);
   put32(aux.bytes, 4, incline);
   aux.bytes[8] = static_cast<char>(flags);
@@ -174,7 +172,6 @@ SymbolBuilder& SymbolBuilder::auxFileOffset(uint32_t offset, uint32_t incline, u
 
 SymbolBuilder& SymbolBuilder::auxScn(const AuxScn& fields) {
   Aux aux;
-  aux.bytes.assign(kSymbolSize, '\0');
   put32(aux.bytes, 0, fields.scnlen);
   put16(aux.bytes, 4, fields.nreloc);
   put16(aux.bytes, 6, fields.nlinno);
@@ -183,7 +180,6 @@ SymbolBuilder& SymbolBuilder::auxScn(const AuxScn& fields) {
 
 SymbolBuilder& SymbolBuilder::auxTag(const AuxTag& fields) {
   Aux aux;
-  aux.bytes.assign(kSymbolSize, '\0');
   put16(aux.bytes, 6, fields.size);
   put32(aux.bytes, 12, fields.endndx);
   return addAux(std::move(aux));
@@ -191,7 +187,6 @@ SymbolBuilder& SymbolBuilder::auxTag(const AuxTag& fields) {
 
 SymbolBuilder& SymbolBuilder::auxEos(const AuxEos& fields) {
   Aux aux;
-  aux.bytes.assign(kSymbolSize, '\0');
   put32(aux.bytes, 0, fields.tagndx);
   put16(aux.bytes, 6, fields.size);
   return addAux(std::move(aux));
@@ -199,7 +194,6 @@ SymbolBuilder& SymbolBuilder::auxEos(const AuxEos& fields) {
 
 SymbolBuilder& SymbolBuilder::auxFcn(const AuxFcn& fields) {
   Aux aux;
-  aux.bytes.assign(kSymbolSize, '\0');
   put32(aux.bytes, 0, fields.tagndx);
   put32(aux.bytes, 4, fields.size);
   put32(aux.bytes, 8, fields.lnnoptr.value_or(0));
@@ -211,7 +205,6 @@ SymbolBuilder& SymbolBuilder::auxFcn(const AuxFcn& fields) {
 
 SymbolBuilder& SymbolBuilder::auxArr(const AuxArr& fields) {
   Aux aux;
-  aux.bytes.assign(kSymbolSize, '\0');
   put32(aux.bytes, 0, fields.tagndx);
   put16(aux.bytes, 4, fields.lnno);
   put16(aux.bytes, 6, fields.size);
@@ -221,7 +214,6 @@ SymbolBuilder& SymbolBuilder::auxArr(const AuxArr& fields) {
 
 SymbolBuilder& SymbolBuilder::auxEobf(const AuxEobf& fields) {
   Aux aux;
-  aux.bytes.assign(kSymbolSize, '\0');
   put32(aux.bytes, 0, fields.srcndx);
   put16(aux.bytes, 4, fields.lnno);
   return addAux(std::move(aux));
@@ -229,7 +221,6 @@ SymbolBuilder& SymbolBuilder::auxEobf(const AuxEobf& fields) {
 
 SymbolBuilder& SymbolBuilder::auxBobf(const AuxBobf& fields) {
   Aux aux;
-  aux.bytes.assign(kSymbolSize, '\0');
   put32(aux.bytes, 0, fields.srcndx);
   put16(aux.bytes, 4, fields.lnno);
   put32(aux.bytes, 12, fields.endndx);
@@ -238,7 +229,6 @@ SymbolBuilder& SymbolBuilder::auxBobf(const AuxBobf& fields) {
 
 SymbolBuilder& SymbolBuilder::auxVar(const AuxVar& fields) {
   Aux aux;
-  aux.bytes.assign(kSymbolSize, '\0');
   put32(aux.bytes, 0, fields.tagndx);
   put16(aux.bytes, 6, fields.size);
   return addAux(std::move(aux));
@@ -246,7 +236,6 @@ SymbolBuilder& SymbolBuilder::auxVar(const AuxVar& fields) {
 
 SymbolBuilder& SymbolBuilder::auxCalls(const AuxCalls& fields) {
   Aux aux;
-  aux.bytes.assign(kSymbolSize, '\0');
   put32(aux.bytes, 0, fields.calleendx);
   put32(aux.bytes, 4, fields.isInterrupt);
   return addAux(std::move(aux));
@@ -254,7 +243,6 @@ SymbolBuilder& SymbolBuilder::auxCalls(const AuxCalls& fields) {
 
 SymbolBuilder& SymbolBuilder::auxField(const AuxField& fields) {
   Aux aux;
-  aux.bytes.assign(kSymbolSize, '\0');
   put16(aux.bytes, 6, fields.size);
   return addAux(std::move(aux));
 }

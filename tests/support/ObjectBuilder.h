@@ -214,7 +214,7 @@ class SymbolBuilder {
  private:
   friend class ObjectBuilder;
   struct Aux {
-    std::string bytes;                 // 20 bytes, fields filled in
+    std::string bytes = std::string(kSymbolSize, '\0');  // fields filled in
     std::optional<std::string> file;   // AuxFile: name to place
     bool fcnLnnoAuto = false;          // AuxFcn: x_lnnoptr worked out at layout
   };

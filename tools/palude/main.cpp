@@ -27,11 +27,6 @@ int commandLineError(const char* text) {
   return 1;
 }
 
-bool isQuietSwitch(const std::string& argument) {
-  return (argument == "/Q" || argument == "/q" || argument == "-Q" || argument == "-q") &&
-         platform::isSwitch(argument);
-}
-
 // "start-end" of /r; false unless it has exactly two parts and end >= start.
 bool parseRange(const std::string& value, AddrRange& range) {
   const std::vector<std::string> parts = split(value, '-');
@@ -56,9 +51,7 @@ bool parseFormat(const std::string& value, int& format) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (isQuietSwitch(argv[i])) Message::setQuiet(true);
-  }
+  Message::takeQuietSwitches(argc, argv);
   if (!Message::isQuiet()) {
     std::printf("%s\n%s\n", hexConverterBanner().c_str(), copyrightLine().c_str());
   }
