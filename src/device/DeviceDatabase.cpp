@@ -1,13 +1,13 @@
 // The loaded part record: accessors, configuration-register look-ups and the
 // core-family traits. The file reader that fills the record lives in
-// qzproc_res_file.cpp.
-#include "qzproc_res.h"
+// DeviceDatabaseFile.cpp.
+#include "DeviceDatabase.h"
 
 #include <algorithm>
 #include <memory>
 #include <span>
 
-#include "qzproc_res_internal.h"
+#include "DeviceDatabaseInternal.h"
 #include "Platform.h"
 
 std::optional<std::string> deviceName;

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "Platform.h"
-#include "qzproc_res.h"
-#include "qzproc_res_internal.h"
+#include "DeviceDatabase.h"
+#include "DeviceDatabaseInternal.h"
 
 namespace {
 

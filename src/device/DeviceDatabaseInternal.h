@@ -1,7 +1,7 @@
 // Shared between the record module and the database file reader only.
 #pragma once
 
-#include "qzproc_res.h"
+#include "DeviceDatabase.h"
 
 namespace partrecord {
 

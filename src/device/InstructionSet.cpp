@@ -1,13 +1,13 @@
 // The instruction-set module: every operation follows the family's instruction
 // table, so a word built by the encoder decodes to the id it was built from.
-#include "qzinst.h"
+#include "InstructionSet.h"
 
 #include <cstdio>
 #include <iterator>
 #include <string>
 
 #include "Platform.h"
-#include "qzinst_table.h"
+#include "isa/InstructionTable.h"
 
 // A caller broke the module's contract (unknown family, id, word or operand
 // index): an internal error that ends the process.

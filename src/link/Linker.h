@@ -21,7 +21,7 @@
 #include "ParserClient.h"
 #include "RawData.h"
 #include "SectionDesc.h"
-#include "qzproc_res.h"
+#include "DeviceDatabase.h"
 
 class CallGraphNode;
 
@@ -52,6 +52,61 @@ class Linker : public ParserClient {
   void defineSymbol(const std::string& name, std::uint32_t value) override;
   void addModInit(const std::string& name, std::uint32_t value) override;
   void addStripSection(const std::string& sectionName) override;
+
+
+  // The whole link after the command line and scripts were read: every phase
+  // once, in order, stopping at the first that fails (the error text then
+  // holds its message, or is empty when the phase reported its own errors).
+  bool link(std::string& error);
+  // Program-memory addresses declared by the CODEPAGE statements.
+  std::uint32_t programAddressCount() const;
+
+  // ---- Phases: inputs and library members (LinkInputs.cpp)
+  bool readObjectFiles(std::string& error);
+  bool openLibraryFiles(std::string& error);
+  bool importLibraryMembers(std::string& error);
+  // ---- Phases: processor, configuration and section checks and tables
+  // (LinkChecks.cpp, SectionTables.cpp)
+  bool checkProcessor(std::string& error);
+  bool checkConfigSettings(std::string& error);
+  bool buildScnTables(std::string& error);
+  bool checkScnMemoryAttributes(std::string& error);
+  void removeEmptySections();
+  void applyModInit();
+  // ---- Phases: symbols (StringTables.cpp, ExternalSymbols.cpp, Relocate.cpp)
+  void mergeStringTbls();
+  bool buildExtSymDef(std::string& error);
+  bool buildExtRefDef(std::string& error);
+  bool relocateSymbols(std::string& error);
+  bool relocateLineInfo(std::string& error);
+  bool resolveExternals(std::string& error);
+  // ---- Phases: call graphs and activation records (CallGraph.cpp)
+  void buildCallGraph();
+  void buildInterferenceGraph();
+  void mapActRecSections();
+  // ---- Phases: placement, stack, loading and .cinit (Placement*.cpp, Cinit.cpp)
+  bool mapSections(std::string& error);
+  bool loadSections(std::string& error);
+  bool buildCinitTable(std::string& error);
+  // ---- Phases: relocation checks, patching and stack analysis
+  // (Patch*.cpp, CallPlacement.cpp, StackReport.cpp)
+  bool verifyRelocations(std::string& error);
+  bool patchSections(std::string& error);
+  bool buildStackRecords(std::string& error);
+  // ---- Phases: output object and map files (Output*.cpp, FillSections.cpp,
+  // MapFile.cpp, ErrorMapFile.cpp)
+  bool hasOverlayFunctions();
+  void writeErrorMapFile();
+  bool buildOutputScnNum(std::string& error);
+  bool buildOutputSymbolTbl(std::string& error);
+  bool buildOutputRawData(std::string& error);
+  bool buildOutputLineInfo(std::string& error);
+  bool addInitImageNames(std::string& error);
+  bool buildOutputScnHdrs(std::string& error);
+  bool buildOutputFileHdr(std::string& error);
+  void buildOutputHoles();
+  // Writes the map file of the finished link (the driver's last step).
+  bool writeMapFile(std::string& error);
 
   // What the reader left, for the link phases' callers and for tests.
   bool minHeapGiven() const { return cMinHeapGiven; }

@@ -11,7 +11,7 @@
 #include "Parser.h"
 #include "Platform.h"
 #include "StringUtil.h"
-#include "qzproc_res.h"
+#include "DeviceDatabase.h"
 
 namespace {
 std::string argumentAt(int argc, const char* const* argv, int index) {

@@ -3,9 +3,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "Platform.h"
-#include "qzproc_res.h"
-
 namespace {
 
 constexpr const char* toolVersion = "4.42";
@@ -30,15 +27,6 @@ std::string databaseReaderBanner() { return "Database Reader v1.1"; }
 
 int linkerVersionNumber() {
   return static_cast<int>(std::lround(std::strtod(toolVersion, nullptr) * 10000.0));
-}
-
-std::string deviceDatabaseVersionLine() {
-  // The loader takes the version from the database's first line before it
-  // looks for the part, so the result of loading the probe part does not
-  // matter; the probe part stays loaded until the user's part replaces it.
-  const std::string programPath = platform::programPath();
-  resLoadPart("XT4420", programPath.c_str());
-  return "Device Database Version " + resDatabaseVersion();
 }
 
 std::string copyrightLine() {

@@ -1,6 +1,6 @@
 // The identity texts of the tool chain: one banner line per tool, the version
-// number, the device database version line and the notice line. None of the
-// texts carries a line end.
+// number and the notice line. None of the texts carries a line end. The
+// linker's device database version line lives with the database reader.
 #pragma once
 
 #include <string>
@@ -18,11 +18,6 @@ std::string databaseReaderBanner();       // "Database Reader v1.1"
 // The tool version in units of 1/10000 (44200), the version stamp of the
 // linker's output file.
 int linkerVersionNumber();
-
-// "Device Database Version " and the version of the device database beside
-// the program. Loads the probe part "XT4420" to read the database; the loader
-// ends the process with status 1 when the database cannot be found.
-std::string deviceDatabaseVersionLine();
 
 // The notice line printed after the banner.
 std::string copyrightLine();

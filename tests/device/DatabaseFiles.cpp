@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "qzproc_res.h"
+#include "DeviceDatabase.h"
 
 namespace restest {
 

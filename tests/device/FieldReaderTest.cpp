@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "qzproc_res.h"
+#include "DeviceDatabase.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "DatabaseFiles.h"
-#include "qzproc_res.h"
+#include "DeviceDatabase.h"
 
 namespace {
 
@@ -209,7 +209,7 @@ TEST(DeviceName, HandsOutTheNamedDevice) {
 TEST(DeviceNameDeathTest, NoDeviceNamedIsAnInternalError) {
   deviceName.reset();
   EXPECT_EXIT(procAssertDevice(), testing::ExitedWithCode(3),
-              "Assertion failed: deviceName, file .*qzproc_res\\.cpp");
+              "Assertion failed: deviceName, file .*DeviceDatabase\\.cpp");
 }
 
 }  // namespace

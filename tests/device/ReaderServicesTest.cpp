@@ -7,7 +7,7 @@
 #include <string>
 
 #include "DatabaseFiles.h"
-#include "qzproc_res.h"
+#include "DeviceDatabase.h"
 
 namespace {
 

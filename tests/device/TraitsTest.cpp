@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "DatabaseFiles.h"
-#include "qzproc_res.h"
+#include "DeviceDatabase.h"
 
 namespace {
 
@@ -134,7 +134,7 @@ class FamilyTraitsDeathTest : public testing::TestWithParam<std::string> {};
 TEST_P(FamilyTraitsDeathTest, UnknownFamilyIsAnInternalError) {
   DatabaseDir db;
   loadPart(db, GetParam());
-  const char* expected = "Assertion failed: 0, file .*qzproc_res\\.cpp";
+  const char* expected = "Assertion failed: 0, file .*DeviceDatabase\\.cpp";
   EXPECT_EXIT(procFamily(), testing::ExitedWithCode(3), expected);
   EXPECT_EXIT(procBankOf(0), testing::ExitedWithCode(3), expected);
   EXPECT_EXIT(procProgWordBits(), testing::ExitedWithCode(3), expected);
@@ -152,7 +152,7 @@ TEST(BankedAddressDeathTest, PartsOfOtherFamiliesAreAnInternalError) {
     DatabaseDir db;
     loadPart(db, family);
     EXPECT_EXIT(procIsBankedAddr(0x120), testing::ExitedWithCode(3),
-                "Assertion failed: 0, file .*qzproc_res\\.cpp")
+                "Assertion failed: 0, file .*DeviceDatabase\\.cpp")
         << family;
   }
 }

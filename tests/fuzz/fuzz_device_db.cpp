@@ -7,7 +7,7 @@
 #include <string>
 
 #include "TestSupport.h"
-#include "qzproc_res.h"
+#include "DeviceDatabase.h"
 
 namespace {
 

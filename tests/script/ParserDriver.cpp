@@ -8,7 +8,7 @@
 #include "Parser.h"
 #include "Platform.h"
 #include "StringUtil.h"
-#include "qzproc_res.h"
+#include "DeviceDatabase.h"
 
 namespace {
 std::string shown(const std::string& path) {

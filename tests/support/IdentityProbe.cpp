@@ -2,7 +2,7 @@
 // program, then a marker showing that the run went on.
 #include <cstdio>
 
-#include "ToolIdentity.h"
+#include "DatabaseVersionLine.h"
 
 int main() {
   const std::string line = deviceDatabaseVersionLine();

@@ -3,7 +3,7 @@
 // forms). CALL, GOTO,
 // LFSR, MOVFF, MOVSF and MOVSS are followed by a WORD2 word carrying the rest
 // of their operands; the extended instruction set is marked as such.
-#include "qzinst_table.h"
+#include "InstructionTable.h"
 
 namespace qzinst {
 namespace {

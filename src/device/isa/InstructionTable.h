@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <span>
 
-#include "qzinst.h"
+#include "InstructionSet.h"
 
 namespace qzinst {
 

@@ -1,6 +1,6 @@
 // Instruction table of the QUISP core family. Patterns are 16 bits wide; no
 // two rows overlap.
-#include "qzinst_table.h"
+#include "InstructionTable.h"
 
 namespace qzinst {
 namespace {

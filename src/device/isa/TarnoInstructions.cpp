@@ -1,7 +1,7 @@
 // Instruction table of the TARNO core family. Patterns are 12 bits wide.
 // SLEEP, NOP, CLRWDT and OPTION come before TRIS, whose 4-bit field covers
 // their words.
-#include "qzinst_table.h"
+#include "InstructionTable.h"
 
 namespace qzinst {
 namespace {

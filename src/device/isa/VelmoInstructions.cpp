@@ -1,7 +1,7 @@
 // Instruction table of the VELMO core family. Patterns are 14 bits wide.
 // Where the fixed bits of two rows both match, OPTION, CLRWDT and SLEEP come
 // before TRIS, and TRIS before NOP (0x0060 is TRIS 0).
-#include "qzinst_table.h"
+#include "InstructionTable.h"
 
 namespace qzinst {
 namespace {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "qzinst_table.h"
+#include "InstructionTable.h"
 
 namespace qzinst {
 namespace {

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "QzinstTestSupport.h"
-#include "qzinst.h"
+#include "InstructionTestSupport.h"
+#include "InstructionSet.h"
 
 using namespace qzinsttest;
 

@@ -1,8 +1,8 @@
 // Decoding single words and reading their operand fields.
 #include <gtest/gtest.h>
 
-#include "QzinstTestSupport.h"
-#include "qzinst.h"
+#include "InstructionTestSupport.h"
+#include "InstructionSet.h"
 
 using namespace qzinsttest;
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "QzinstTestSupport.h"
-#include "qzinst.h"
+#include "InstructionTestSupport.h"
+#include "InstructionSet.h"
 
 using namespace qzinsttest;
 

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "QzinstTestSupport.h"
-#include "qzinst.h"
+#include "InstructionTestSupport.h"
+#include "InstructionSet.h"
 
 using namespace qzinsttest;
 

@@ -1,4 +1,4 @@
-#include "QzinstTestSupport.h"
+#include "InstructionTestSupport.h"
 
 namespace qzinsttest {
 

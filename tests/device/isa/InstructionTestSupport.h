@@ -28,6 +28,6 @@ const std::vector<std::string>& brantExtendedMnemonics();
 const std::vector<std::string>& allMnemonics();
 
 // Regular expression for the standard error of a broken contract.
-inline const char* kContractBroken = "Assertion failed: 0, file .*qzinst\\.cpp, line [0-9]+";
+inline const char* kContractBroken = "Assertion failed: 0, file .*InstructionSet\\.cpp, line [0-9]+";
 
 }  // namespace qzinsttest

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "QzinstTestSupport.h"
-#include "qzinst.h"
+#include "InstructionTestSupport.h"
+#include "InstructionSet.h"
 
 using namespace qzinsttest;
 

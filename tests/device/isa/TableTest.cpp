@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "QzinstTestSupport.h"
-#include "qzinst.h"
-#include "qzinst_table.h"
+#include "InstructionTestSupport.h"
+#include "InstructionSet.h"
+#include "isa/InstructionTable.h"
 
 using namespace qzinsttest;
 using qzinst::InstFamilyTable;
