@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "qzproc_res.h"
+#include "DeviceDatabase.h"
 
 namespace {
 
