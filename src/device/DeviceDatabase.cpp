@@ -99,6 +99,8 @@ struct FamilyTraits {
   std::uint32_t dataAddrMask;
 };
 
+// The family strings are the device database's own texts for the five cores
+// (they differ from the CoreFamily names on purpose): keep them as they are.
 constexpr FamilyTraits kFamilies[] = {
     {"cerdan", VELMO, 7, 14, 0x800, 0x1fff, 0x1ff},
     {"pilvos", QUISP, 8, 16, 0x2000, 0xffff, 0xfff},

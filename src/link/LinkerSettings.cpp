@@ -49,6 +49,8 @@ bool Linker::setOutputFile(const std::string& fileName, std::string& error) {
   return setOnce(cOutputFile, fileName, "output files", error);
 }
 
+// "mutliple" below is the tool chain's own spelling of the message, which
+// build scripts match: keep it as it is.
 bool Linker::addObjectFile(const std::string& fileName, std::string& error) {
   if (contains(cObjectFile, fileName)) {
     error = "mutliple inclusion of object file '" + fileName + "' ";
