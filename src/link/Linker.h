@@ -13,8 +13,10 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Archive.h"
+#include "CallGraphNode.h"
 #include "CoffFile.h"
 #include "LinMemTarg.h"
 #include "MemTarg.h"
@@ -22,8 +24,6 @@
 #include "RawData.h"
 #include "SectionDesc.h"
 #include "DeviceDatabase.h"
-
-class CallGraphNode;
 
 class Linker : public ParserClient {
  public:
@@ -65,6 +65,11 @@ class Linker : public ParserClient {
   bool readObjectFiles(std::string& error);
   bool openLibraryFiles(std::string& error);
   bool importLibraryMembers(std::string& error);
+  // The key of an input in every table that tells inputs apart (the load
+  // starts of Memory::load and Memory::getLoadStart): unique per input, so
+  // that two inputs of one name ("./a.o" named twice, one member name in two
+  // libraries) never share an entry. Messages name an input by its cName.
+  const std::string& inputKey(const Coff& input) const;
   // ---- Phases: processor, configuration and section checks and tables
   // (LinkChecks.cpp, SectionTables.cpp)
   bool checkProcessor(std::string& error);
@@ -81,6 +86,9 @@ class Linker : public ParserClient {
   bool relocateLineInfo(std::string& error);
   bool resolveExternals(std::string& error);
   // ---- Phases: call graphs and activation records (CallGraph.cpp)
+  // Functions as keys, each with the functions it calls or that can become
+  // active while it is active.
+  using FunctionGraph = std::map<CoffSymbol*, std::set<CoffSymbol*>>;
   void buildCallGraph();
   void buildInterferenceGraph();
   void mapActRecSections();
@@ -88,6 +96,41 @@ class Linker : public ParserClient {
   bool mapSections(std::string& error);
   bool loadSections(std::string& error);
   bool buildCinitTable(std::string& error);
+  // ---- Placement routines (AbsoluteAllocation.cpp, RelocatableAllocation.cpp,
+  // StackAndLoading.cpp, CinitTable.cpp, RomImages.cpp, ActivationRecords.cpp).
+  // Each places one section (the last all activation records) and records
+  // its memory in cScnMem; false with the message in `error` otherwise.
+  // Sections by size, ascending; an entry goes after those of equal size.
+  using ScnSizeOrder = std::multimap<std::uint32_t, std::string>;
+  // A STACK statement names its RAM= memory.
+  bool isStackAssigned() const;
+  bool allocateAbsAssigned(std::list<Memory>& memories, const std::string& memoryName,
+                           const std::string& scnName, std::uint32_t start,
+                           std::uint32_t length, bool overlay, std::string& error);
+  bool allocateAbsUnassigned(std::list<Memory>& memories, const std::string& scnName,
+                             std::uint32_t start, std::uint32_t length, bool overlay,
+                             std::string& error);
+  bool allocateRelAssigned(std::list<Memory>& memories, const std::string& memoryName,
+                           const std::string& scnName, std::uint32_t length, bool overlay,
+                           std::string& error);
+  bool allocateRelUnassigned(std::list<Memory>& memories, const std::string& scnName,
+                             std::uint32_t length, bool overlay, std::string& error);
+  bool allocateRelLinearAssigned(std::list<LinearMemory>& memories,
+                                 const std::string& memoryName, const std::string& scnName,
+                                 std::uint32_t length, bool overlay, std::string& error);
+  bool allocateStack(std::string& error);
+  // A SECTION statement names ".cinit".
+  bool findCinitSectionDesc() const;
+  // Bytes that ".cinit" takes in program memory.
+  std::uint32_t cinitSize() const;
+  bool allocateCinit(std::string& error);
+  bool allocateInitImage(const std::string& imageName, std::string& error);
+  // Takes the records from the largest end; the list is empty after success.
+  bool allocateActUnassigned(ScnSizeOrder& records, std::list<Memory>& dataBanks,
+                             std::string& error);
+  // The ROM image of idata section S is "S_i"; the base of "S_i" is S.
+  static std::string initImageName(const std::string& scnName);
+  static std::string baseOfInitImageName(const std::string& name);
   // ---- Phases: relocation checks, patching and stack analysis
   // (Patch*.cpp, CallPlacement.cpp, StackReport.cpp)
   bool verifyRelocations(std::string& error);
@@ -147,6 +190,8 @@ class Linker : public ParserClient {
   bool checkCodePageOverlap(const Memory& memory, std::string& error) const;
   // True when the range meets no data bank, share bank or access bank.
   bool checkDataMemoryOverlap(const Memory& memory, std::string& error) const;
+  // Appends an input to cCoff and gives it its inputKey.
+  void addInput(std::unique_ptr<Coff> input);
 
   bool cMinHeapGiven = false;
   bool cStackGiven = false;
@@ -170,6 +215,8 @@ class Linker : public ParserClient {
   // The input objects: the object files in order, then every imported
   // library member in the order imported.
   std::list<std::unique_ptr<Coff>> cCoff;
+  // inputKey of every input of cCoff.
+  std::map<const Coff*, std::string> cInputKey;
   Coff cOutput;
   std::uint16_t cRomWidthBits = 0;
   std::uint16_t cRamWidthBits = 0;
@@ -189,10 +236,13 @@ class Linker : public ParserClient {
   std::map<std::string, Memory*> cScnMem;
   std::map<std::string, CoffSymbol*> cExtSymDef;
   std::map<CoffSymbol*, CoffSymbol*> cExtRefDef;
-  std::set<CallGraphNode*> cCallGraphNodes;
-  std::map<CoffSymbol*, std::set<CoffSymbol*>> cCallGraph;
-  std::map<CoffSymbol*, std::set<CoffSymbol*>> cInterferenceGraph;
-  std::map<std::string, std::int32_t> cFileSymBase;
+  // One record per defined function, in the order made (not by address).
+  std::vector<CallGraphNode> cCallGraphNodes;
+  FunctionGraph cCallGraph;
+  FunctionGraph cInterferenceGraph;
+  // Index of each input's first entry in the output symbol table, keyed by
+  // the input itself (two inputs may share a name).
+  std::map<const Coff*, std::int32_t> cFileSymBase;
   std::string cCinitScnName = ".cinit";
   RawData cCinitData;
   CoffSymbol cCinitSym{};

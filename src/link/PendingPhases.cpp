@@ -2,9 +2,6 @@
 // its phase group when it is built; the file goes when it is empty.
 #include "Linker.h"
 
-bool Linker::readObjectFiles(std::string&) { return true; }
-bool Linker::openLibraryFiles(std::string&) { return true; }
-bool Linker::importLibraryMembers(std::string&) { return true; }
 bool Linker::checkProcessor(std::string&) { return true; }
 bool Linker::checkConfigSettings(std::string&) { return true; }
 bool Linker::buildScnTables(std::string&) { return true; }

@@ -1,0 +1,154 @@
+// The inputs of a link: the object files, the libraries, and the library
+// members that satisfy external references no input defines.
+#include "Linker.h"
+
+#include "FileName.h"
+#include "SymbolWalk.h"
+#include "Trace.h"
+
+#include <iostream>
+#include <map>
+#include <set>
+
+namespace {
+
+// Where a file named without a directory is looked for in directory `dir`:
+// "/" joins them unless the directory is empty or already ends with one.
+std::string candidatePath(const std::string& dir, const std::string& name) {
+  if (dir.empty() || dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+// The path under which the file is found, or empty: a name with a directory
+// part is taken as it stands, any other is looked for in `dirs` in order.
+std::string locate(const std::string& name, const std::list<std::string>& dirs) {
+  if (FileName(name).hasPath()) return FileName(name).fileExists() ? name : std::string();
+  for (const std::string& dir : dirs) {
+    const std::string path = candidatePath(dir, name);
+    if (FileName(path).fileExists()) return path;
+  }
+  return std::string();
+}
+
+// Replaces every name of the list by the path it is found under; false with
+// the message at the first name not found.
+bool locateAll(std::list<std::string>& names, const std::list<std::string>& dirs,
+               std::string& error) {
+  for (std::string& name : names) {
+    std::string path = locate(name, dirs);
+    if (path.empty()) {
+      error = "could not find file '" + name + "'.";
+      return false;
+    }
+    name = std::move(path);
+  }
+  return true;
+}
+
+// The state of the member import, kept up to date input by input instead of
+// being rebuilt per import: the names the inputs define, and the names they
+// reference without a definition that some library offers, each with the
+// first library (in the order opened) that does.
+class MemberImport {
+ public:
+  explicit MemberImport(const std::list<std::unique_ptr<Archive>>& archives)
+      : cArchives(archives) {}
+
+  // Takes the definitions and references of one more input into account.
+  void add(const Coff& input) {
+    for (const auto& item : symbolsOf(input)) {
+      if (!isDefinedExtern(item.sym)) continue;
+      const std::string name = Coff::getName(item.sym, input.cStringTbl);
+      cCandidates.erase(name);
+      cDefined.insert(name);
+    }
+    for (const auto& item : symbolsOf(input)) {
+      if (!isUndefinedExtern(item.sym)) continue;
+      const std::string name = Coff::getName(item.sym, input.cStringTbl);
+      if (cDefined.count(name) || cCandidates.count(name)) continue;
+      if (const Archive* archive = firstArchiveWith(name)) cCandidates.emplace(name, archive);
+    }
+  }
+
+  // The next member to import: the one the first library holding the
+  // byte-wise smallest missing name indexes under it. Null when none is
+  // left. A member already imported is never taken twice (a name the library
+  // index holds but the member does not define stays missing).
+  std::unique_ptr<Coff> next(std::string& symbol) {
+    while (!cCandidates.empty()) {
+      const auto [name, archive] = *cCandidates.begin();
+      cCandidates.erase(cCandidates.begin());
+      const Coff* member = archive->cSymbols.at(name);
+      if (!cImported.insert(member).second) continue;
+      symbol = name;
+      return archive->getMember(name);
+    }
+    return nullptr;
+  }
+
+ private:
+  const Archive* firstArchiveWith(const std::string& name) const {
+    for (const auto& archive : cArchives) {
+      if (archive && archive->hasSymbol(name)) return archive.get();
+    }
+    return nullptr;
+  }
+
+  const std::list<std::unique_ptr<Archive>>& cArchives;
+  std::set<std::string> cDefined;
+  std::map<std::string, const Archive*> cCandidates;
+  std::set<const Coff*> cImported;  // members of the archives, by identity
+};
+
+}  // namespace
+
+bool Linker::readObjectFiles(std::string& error) {
+  if (cObjectFile.empty()) {
+    error = "no input object files specified.";
+    return false;
+  }
+  std::list<std::string> dirs = cLibPath;
+  dirs.push_front(".");
+  if (!locateAll(cObjectFile, dirs, error)) return false;
+  for (const std::string& name : cObjectFile) {
+    std::unique_ptr<Coff> input = Coff::make(name);
+    if (!input || !input->verify()) return false;
+    addInput(std::move(input));
+  }
+  return true;
+}
+
+bool Linker::openLibraryFiles(std::string& error) {
+  if (!locateAll(cLibraryFile, cLibPath, error)) return false;
+  for (const std::string& name : cLibraryFile) {
+    std::unique_ptr<Archive> archive = Archive::make(name);
+    if (!archive) return false;
+    cArchives.push_back(std::move(archive));
+  }
+  return true;
+}
+
+bool Linker::importLibraryMembers(std::string&) {
+  const bool tracing = Trace::isOn(Trace::declare("Linker::importLibraryMembers"));
+  MemberImport import(cArchives);
+  for (const auto& input : cCoff) import.add(*input);
+  std::string symbol;
+  while (std::unique_ptr<Coff> member = import.next(symbol)) {
+    if (tracing) {
+      std::cout << "Linker::importLibraryMembers() - member '" << member->cName
+                << "' for symbol '" << symbol << "'" << std::endl;
+    }
+    import.add(*member);
+    addInput(std::move(member));
+  }
+  return true;
+}
+
+const std::string& Linker::inputKey(const Coff& input) const { return cInputKey.at(&input); }
+
+void Linker::addInput(std::unique_ptr<Coff> input) {
+  // The position in cCoff makes the key unique; the name keeps it readable
+  // in the memories' debug dumps.
+  cInputKey[input.get()] = std::to_string(cCoff.size()) + ":" + input->cName;
+  cCoff.push_back(std::move(input));
+}
