@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 struct FileCloser {
   void operator()(std::FILE* file) const {
@@ -10,3 +11,7 @@ struct FileCloser {
   }
 };
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+// Opens a file for reading ("r" or "rb"); null when it cannot be opened or
+// names a directory, which the C library here would open as an empty file.
+FileHandle openInputFile(const std::string& name, const char* mode);

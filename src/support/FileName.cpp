@@ -32,7 +32,14 @@ bool FileName::pathExists() const {
 
 bool FileName::fileExists() const {
   if (!hasName()) return false;
-  return platform::pathExists(hasPath() ? fullName() : name());
+  return platform::pathExists(testedName());
+}
+
+std::string FileName::testedName() const { return hasPath() ? fullName() : name(); }
+
+std::string existingFileName(const std::string& text) {
+  const FileName file(text);
+  return file.fileExists() ? file.testedName() : std::string();
 }
 
 void FileName::print(std::ostream& out) const {

@@ -22,9 +22,12 @@ class FileName {
   bool hasName() const { return !cBaseName.empty(); }
   // The directory part names an existing directory.
   bool pathExists() const;
-  // The file exists: tested at fullName() when the name has a directory,
-  // else relative to the current directory. False without a base name.
+  // The file exists: tested at testedName(). False without a base name.
   bool fileExists() const;
+  // The name the existence test uses, and so the one to open the file by:
+  // fullName() when the name has a directory ("sub\\x.o" gives "sub/x.o"),
+  // else the file name, relative to the current directory.
+  std::string testedName() const;
 
   void print(std::ostream& out) const;
 
@@ -33,6 +36,11 @@ class FileName {
   std::string cBaseName;  // file name without its extension
   std::string cExt;       // from the last dot of the file name; empty without one
 };
+
+// The name under which the file `text` was found, ready to be opened (its
+// testedName()), or empty when no such file exists. Every search for a file
+// takes its result from here, so that it opens the very name it tested.
+std::string existingFileName(const std::string& text);
 
 class DirName {
  public:

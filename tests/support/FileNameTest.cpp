@@ -1,4 +1,5 @@
 #include "FileName.h"
+#include "FileHandle.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,53 @@ TEST(DirName, DirExists) {
   std::ostringstream out;
   DirName(".").print(out);
   EXPECT_EQ(out.str(), "name()='.' \ndirExists()=1\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Every search opens the name it tested: a directory part written with "\"
+// is tested and opened as the directory joined by "/".
+TEST(FileName, ExistingFileNameIsTheNameThatWasTested) {
+  testsupport::TempDir dir;
+  std::filesystem::create_directory(dir.file("sub"));
+  testsupport::writeFile(dir.file("sub/inc.lkr"), "x");
+  testsupport::writeFile(dir.file("app.o"), "x");
+  inDirectory(dir.path(), [] {
+    struct Case {
+      const char* text;
+      const char* found;
+    } cases[] = {
+        {"sub\\inc.lkr", "sub/inc.lkr"},
+        {"sub/inc.lkr", "sub/inc.lkr"},
+        {"./sub\\inc.lkr", "./sub/inc.lkr"},
+        {"app.o", "app.o"},
+        {"\\app.o", "app.o"},
+        {"sub\\missing.lkr", ""},
+        {"sub\\", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+      EXPECT_EQ(existingFileName(c.text), c.found) << c.text;
+      EXPECT_EQ(FileName(c.text).fileExists(), *c.found != '\0') << c.text;
+    }
+    EXPECT_EQ(FileName("sub\\inc.lkr").testedName(), "sub/inc.lkr");
+    EXPECT_EQ(FileName("none.o").testedName(), "none.o");
+    EXPECT_EQ(FileName("/x.o").testedName(), "/x.o");
+  });
+}
+
+// A directory is found by the search like a file, but never opens as one.
+TEST(FileHandle, OpenInputFileRefusesADirectory) {
+  testsupport::TempDir dir;
+  std::filesystem::create_directory(dir.file("dir.lkr"));
+  testsupport::writeFile(dir.file("file.lkr"), "abc");
+  EXPECT_EQ(openInputFile(dir.file("dir.lkr"), "r"), nullptr);
+  EXPECT_EQ(openInputFile(dir.file("missing.lkr"), "rb"), nullptr);
+  const FileHandle file = openInputFile(dir.file("file.lkr"), "rb");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(std::fgetc(file.get()), 'a');
 }
 
 }  // namespace
