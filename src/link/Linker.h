@@ -137,17 +137,22 @@ class Linker : public ParserClient {
   bool patchSections(std::string& error);
   bool buildStackRecords(std::string& error);
   // ---- Phases: output object and map files (Output*.cpp, FillSections.cpp,
-  // MapFile.cpp, ErrorMapFile.cpp)
+  // MapFile.cpp, MapFileSteps.cpp)
   bool hasOverlayFunctions();
   void writeErrorMapFile();
   bool buildOutputScnNum(std::string& error);
   bool buildOutputSymbolTbl(std::string& error);
   bool buildOutputRawData(std::string& error);
+  // Copies one input's bytes of a section to their place in the output section.
+  void copyContribution(const Coff& input, const std::string& name);
   bool buildOutputLineInfo(std::string& error);
   bool addInitImageNames(std::string& error);
   bool buildOutputScnHdrs(std::string& error);
   bool buildOutputFileHdr(std::string& error);
   void buildOutputHoles();
+  // One fill section for the unused range first..last (inclusive) of a code page.
+  void buildOutputHole(const std::string& memoryName, std::uint32_t start, std::uint32_t end,
+                       const std::string& fill);
   // Writes the map file of the finished link (the driver's last step).
   bool writeMapFile(std::string& error);
 
@@ -182,6 +187,9 @@ class Linker : public ParserClient {
   const Coff& output() const { return cOutput; }
 
  private:
+  // Unit tests of the output phases fill the run state directly.
+  friend class OutputTestAccess;
+
   // True when the name is free among the code pages, data banks, access
   // banks and (unless left out) share banks.
   bool checkDuplicateMemory(const Memory& memory, bool leaveOutShareBanks,

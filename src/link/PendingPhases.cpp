@@ -17,20 +17,9 @@ bool Linker::buildCinitTable(std::string&) { return true; }
 bool Linker::verifyRelocations(std::string&) { return true; }
 bool Linker::patchSections(std::string&) { return true; }
 bool Linker::buildStackRecords(std::string&) { return true; }
-bool Linker::buildOutputScnNum(std::string&) { return true; }
-bool Linker::buildOutputSymbolTbl(std::string&) { return true; }
-bool Linker::buildOutputRawData(std::string&) { return true; }
-bool Linker::buildOutputLineInfo(std::string&) { return true; }
-bool Linker::addInitImageNames(std::string&) { return true; }
-bool Linker::buildOutputScnHdrs(std::string&) { return true; }
-bool Linker::buildOutputFileHdr(std::string&) { return true; }
-bool Linker::writeMapFile(std::string&) { return true; }
-bool Linker::hasOverlayFunctions() { return false; }
 void Linker::removeEmptySections() {}
 void Linker::applyModInit() {}
 void Linker::mergeStringTbls() {}
 void Linker::buildCallGraph() {}
 void Linker::buildInterferenceGraph() {}
 void Linker::mapActRecSections() {}
-void Linker::writeErrorMapFile() {}
-void Linker::buildOutputHoles() {}

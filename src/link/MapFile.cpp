@@ -1,0 +1,272 @@
+#include "MapFile.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <iostream>
+#include <vector>
+
+#include "DeviceDatabase.h"
+#include "FileHandle.h"
+#include "Message.h"
+#include "Platform.h"
+#include "StringUtil.h"
+#include "SymbolWalk.h"
+#include "ToolIdentity.h"
+#include "Trace.h"
+
+namespace {
+
+const char* const kRule = "---------";
+
+template <typename... Args>
+void appendFormatted(std::string& out, const char* format, Args... args) {
+  const int length = std::snprintf(nullptr, 0, format, args...);
+  if (length <= 0) return;
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  std::snprintf(text.data(), text.size(), format, args...);
+  out.append(text.data(), static_cast<std::size_t>(length));
+}
+
+MapLocation locationOf(CoffScnType type) {
+  const bool inData = type == scnIData || type == scnUData || type == scnActRec;
+  return inData ? dataMem : progMem;
+}
+
+// An activation record is named after its function's file; the table shows
+// the part after the last directory separator ("\" first, else "/").
+std::string shownSectionName(const SectionInfo& row) {
+  if (row.cLocation != dataMem || row.cType != scnActRec) return row.cName;
+  std::size_t cut = row.cName.rfind('\\');
+  if (cut == std::string::npos) cut = row.cName.rfind('/');
+  return cut == std::string::npos ? row.cName : row.cName.substr(cut + 1);
+}
+
+template <typename Row>
+void traceRows(const std::vector<Row>& program, const std::vector<Row>& data) {
+  if (!Trace::isOn("MapFile::write")) return;
+  for (const Row& row : program) row.print(std::cout);
+  std::cout << std::endl;
+  for (const Row& row : data) row.print(std::cout);
+  std::cout << std::endl;
+}
+
+struct Rows {
+  std::vector<SectionInfo> programSections, dataSections;
+  std::vector<SymbolInfo> programSymbols, dataSymbols;
+};
+
+void collectSections(const Coff& output, Rows& rows) {
+  for (const auto& [number, name] : output.cScnNum) {
+    const auto hdr = output.cScnHdr.find(name);
+    if (hdr == output.cScnHdr.end()) continue;
+    const CoffScnType type = scnType(hdr->second);
+    const SectionInfo row(name, hdr->second.s_paddr, hdr->second.s_size, locationOf(type), type,
+                          isScnAbs(hdr->second), isScnShared(hdr->second),
+                          isScnAccess(hdr->second));
+    (row.cLocation == progMem ? rows.programSections : rows.dataSections).push_back(row);
+  }
+  // Stable: rows at one address stay in section-number order.
+  std::stable_sort(rows.programSections.begin(), rows.programSections.end(),
+                   SectionInfo::lessByAddress);
+  std::stable_sort(rows.dataSections.begin(), rows.dataSections.end(),
+                   SectionInfo::lessByAddress);
+}
+
+CoffScnType sectionTypeOf(const Coff& output, std::int16_t number) {
+  const auto name = output.cScnNum.find(number);
+  if (name == output.cScnNum.end()) return scnUnknown;
+  const auto hdr = output.cScnHdr.find(name->second);
+  return hdr == output.cScnHdr.end() ? scnUnknown : scnType(hdr->second);
+}
+
+// The symbols of a section with external, static or label class, each with
+// the source file it stands in (".file" opens a file, ".eof" closes it).
+void collectSymbols(const Coff& output, Rows& rows) {
+  std::vector<std::string> files;
+  for (const auto& [index, sym, aux] : symbolsOf(output)) {
+    const std::string name = Coff::getName(sym, output.cStringTbl);
+    if (name == ".file") {
+      files.push_back(aux.empty() ? std::string() : Coff::getName(aux[0].file, output.cStringTbl));
+    } else if (name == ".eof" && !files.empty()) {
+      files.pop_back();
+    }
+    const bool listed = sym.n_sclass == 2 || sym.n_sclass == 3 || sym.n_sclass == 6;
+    if (sym.n_scnum <= 0 || !listed) continue;
+    const SymbolInfo row(name, sym.n_value, locationOf(sectionTypeOf(output, sym.n_scnum)),
+                         sym.n_sclass == 2 ? SymbolInfo::ext : SymbolInfo::stat,
+                         isFunction(sym) ? SymbolInfo::function : SymbolInfo::variable,
+                         files.empty() ? std::string() : files.back());
+    (row.cLocation == progMem ? rows.programSymbols : rows.dataSymbols).push_back(row);
+  }
+}
+
+void sortSymbols(Rows& rows, bool (*less)(const SymbolInfo&, const SymbolInfo&)) {
+  // Stable: equal keys stay in symbol-table order.
+  std::stable_sort(rows.programSymbols.begin(), rows.programSymbols.end(), less);
+  std::stable_sort(rows.dataSymbols.begin(), rows.dataSymbols.end(), less);
+}
+
+void writeSectionTable(std::string& out, const Rows& rows) {
+  const char* format = "%25s %10s %10s %10s %10s\n";
+  out += "\n                                 Section Info\n";
+  appendFormatted(out, format, "Section", "Type", "Address", "Location", "Size(Bytes)");
+  appendFormatted(out, format, kRule, kRule, kRule, kRule, kRule);
+  for (const auto* group : {&rows.programSections, &rows.dataSections}) {
+    for (const SectionInfo& row : *group) {
+      appendFormatted(out, format, shownSectionName(row).c_str(),
+                      sectionTypeText(row.cType).c_str(), toHexString(row.cAddress, 3).c_str(),
+                      locationText(row.cLocation).c_str(), toHexString(row.cSize, 3).c_str());
+    }
+  }
+  out += "\n\n";
+}
+
+// The ranges of program memory that sections occupy, touching sections
+// joined, and the share of the code pages' addresses they use.
+void writeProgramUsage(std::string& out, const Rows& rows, std::uint32_t totalProgramAddresses) {
+  const char* format = "                          %10s  %10s      \n";
+  const std::uint32_t bytesPerAddress = (procProgWordBits() + 7) / 8;
+  out += "\n                              Program Memory Usage \n";
+  appendFormatted(out, format, "Start", "End");
+  appendFormatted(out, format, kRule, kRule);
+  auto writeRange = [&](std::uint32_t start, std::uint32_t end) {
+    appendFormatted(out, format, toHexString(start, 3).c_str(), toHexString(end, 3).c_str());
+  };
+  std::uint32_t total = 0, start = 0, end = 0;
+  bool open = false;
+  for (const SectionInfo& row : rows.programSections) {
+    const auto words = static_cast<std::uint32_t>(
+        (std::uint64_t{row.cSize} + bytesPerAddress - 1) / bytesPerAddress);
+    total += words;
+    if (words == 0) continue;
+    if (open && row.cAddress == end + 1) {
+      end += words;
+      continue;
+    }
+    if (open) writeRange(start, end);
+    open = true;
+    start = row.cAddress;
+    end = start + words - 1;
+  }
+  if (open) writeRange(start, end);
+  const unsigned percent =
+      (totalProgramAddresses == 0 || total >= totalProgramAddresses)
+          ? 100u
+          : static_cast<unsigned>(std::uint64_t{total} * 100 / totalProgramAddresses);
+  appendFormatted(out,
+                  "            %lu out of %lu program addresses used, program memory "
+                  "utilization is %u%%\n",
+                  static_cast<unsigned long>(total),
+                  static_cast<unsigned long>(totalProgramAddresses), percent);
+  out += "\n\n";
+}
+
+void writeSymbolTable(std::string& out, const Rows& rows, const char* title) {
+  const char* format = "%25s %10s %10s %10s %-25s\n";
+  out += title;
+  appendFormatted(out, format, "Name", "Address", "Location", "Storage", "File");
+  appendFormatted(out, format, kRule, kRule, kRule, kRule, kRule);
+  for (const auto* group : {&rows.programSymbols, &rows.dataSymbols}) {
+    for (const SymbolInfo& row : *group) {
+      appendFormatted(out, format, row.cName.c_str(), toHexString(row.cAddress, 3).c_str(),
+                      locationText(row.cLocation).c_str(),
+                      storageClassText(row.cStorageClass).c_str(), row.cFile.c_str());
+    }
+  }
+  out += "\n\n";
+}
+
+const char* enumText(int value, std::initializer_list<const char*> texts) {
+  if (value < 0 || value >= static_cast<int>(texts.size())) return "error!";
+  return texts.begin()[value];
+}
+
+}  // namespace
+
+SectionInfo::SectionInfo(const std::string& name, std::uint32_t address, std::uint32_t size,
+                         MapLocation location, CoffScnType type, bool isAbs, bool isShared,
+                         bool isAccess)
+    : cName(name), cAddress(address), cSize(size), cLocation(location), cType(type),
+      cAbs(isAbs), cShared(isShared), cAccess(isAccess) {}
+
+void SectionInfo::print(std::ostream& out) const {
+  out << "SectionInfo:" << '\n'
+      << "cName=" << cName << '\n'
+      << "cAddress=" << toHexString(cAddress, 4) << '\n'
+      << "cSize=" << toHexString(cSize, 4) << '\n'
+      << "cLocation=" << enumText(cLocation, {"progMem", "dataMem"}) << '\n'
+      << "cType=" << enumText(cType, {"unknown", "code", "idata", "udata", "romdata"}) << '\n'
+      << "cAbs=" << (cAbs ? "absolute" : "relocated") << '\n'
+      << "cShared=" << (cShared ? "shared" : "not shared") << '\n'
+      << "cAccess=" << (cAccess ? "access" : "not access") << '\n';
+}
+
+SymbolInfo::SymbolInfo(const std::string& name, std::uint32_t address, MapLocation location,
+                       StorageClass storageClass, Kind kind, const std::string& file)
+    : cName(name), cAddress(address), cLocation(location), cStorageClass(storageClass),
+      cKind(kind), cFile(file) {}
+
+void SymbolInfo::print(std::ostream& out) const {
+  out << "SymbolInfo: " << '\n'
+      << "cName=" << cName << '\n'
+      << "cAddress=" << toHexString(cAddress, 4) << '\n'
+      << "cLocation=" << enumText(cLocation, {"progMem", "dataMem"}) << '\n'
+      << "cStorageClass=" << enumText(cStorageClass, {"ext", "stat"}) << '\n'
+      << "cKind=" << enumText(cKind, {"function", "variable"}) << '\n'
+      << "cFile=" << cFile << '\n';
+}
+
+std::string sectionTypeText(int type) {
+  static const char* const texts[] = {"unknown", "code", "idata", "udata", "romdata", "actrec"};
+  return (type >= 0 && type <= 5) ? texts[type] : "";
+}
+
+std::string locationText(int location) {
+  VV_ASSERT(location == progMem || location == dataMem);
+  return location == progMem ? "program" : "data";
+}
+
+std::string storageClassText(int storage) {
+  if (storage == SymbolInfo::ext) return "extern";
+  if (storage == SymbolInfo::stat) return "static";
+  return "";
+}
+
+bool MapFile::write(const std::string& mapFileName, const Coff& output,
+                    std::uint32_t totalProgramAddresses) {
+  std::string text = linkerBanner();
+  const std::time_t now = std::time(nullptr);
+  appendFormatted(text, "\nLinker Map File - Created %s", std::ctime(&now));
+
+  Rows rows;
+  collectSections(output, rows);
+  traceRows(rows.programSections, rows.dataSections);
+  writeSectionTable(text, rows);
+  writeProgramUsage(text, rows, totalProgramAddresses);
+
+  collectSymbols(output, rows);
+  sortSymbols(rows, SymbolInfo::lessByName);
+  traceRows(rows.programSymbols, rows.dataSymbols);
+  writeSymbolTable(text, rows, "\n                              Symbols - Sorted by Name\n");
+  sortSymbols(rows, SymbolInfo::lessByAddress);
+  traceRows(rows.programSymbols, rows.dataSymbols);
+  writeSymbolTable(text, rows, "\n                              Symbols - Sorted by Address\n");
+  return writeTextFile(mapFileName, text, "MapFile::write()");
+}
+
+bool MapFile::writeTextFile(const std::string& fileName, const std::string& text,
+                            const std::string& where) {
+  FileHandle file(std::fopen(fileName.c_str(), "w"));
+  if (!file) {
+    Message::report(msgError, where, "Could not open map file '" + fileName + "' for writing.",
+                    false);
+    return false;
+  }
+  const bool written = platform::writeAll(file.get(), text.data(), text.size());
+  // Buffered bytes that cannot be stored fail only when the file is closed.
+  const bool closed = std::fclose(file.release()) == 0;
+  if (written && closed) return true;
+  Message::report(msgError, where, "Map file '" + fileName + "' could not be written.", false);
+  return false;
+}

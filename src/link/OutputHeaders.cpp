@@ -1,0 +1,93 @@
+// The output object's headers: the section header of every output section
+// (name, address, kind and attribute flags), the file and optional headers
+// with the stamp the converters read, and the long image names that the
+// section headers point into the string table for. Also the test that tells
+// the link driver whether overlaid function locals need the call graph.
+#include <utility>
+
+#include "DeviceDatabase.h"
+#include "Linker.h"
+#include "OutputTables.h"
+#include "Parser.h"
+#include "Platform.h"
+#include "SymbolWalk.h"
+#include "ToolIdentity.h"
+
+namespace {
+
+constexpr std::uint16_t kOptionalHeaderSize = 18;
+constexpr std::uint16_t kExecutableFlags = 0x0002;
+constexpr std::uint16_t kStrippedFlags = 0x0086;
+constexpr std::uint16_t kExtendedModeFlag = 0x4000;
+
+// The header of a placed section with its name and address; the caller sets
+// the flags. Sizes, file positions and counts are left to the layout.
+CoffScnHdr& placedHeader(Coff& output, const std::string& name, const Memory* memory) {
+  VV_ASSERT(memory != nullptr);
+  CoffScnHdr& hdr = output.cScnHdr[name];
+  Coff::setName(hdr, output.cStringTbl, name);
+  hdr.s_paddr = memory->getAddress(name);
+  hdr.s_vaddr = 0;
+  return hdr;
+}
+
+}  // namespace
+
+bool Linker::addInitImageNames(std::string&) {
+  for (const auto& [name, kind] : cScnType) {
+    if (kind != scnIData) continue;
+    const std::string image = initImageName(name);
+    if (image.size() > 8) appendString(cOutput.cStringTbl, image);
+  }
+  return true;
+}
+
+bool Linker::buildOutputScnHdrs(std::string&) {
+  for (const auto& [name, kind] : cScnType) {
+    CoffScnHdr& hdr = placedHeader(cOutput, name, sectionMemory(cScnMem, name));
+    setScnFlags(hdr, kind, sectionFlag(cScnAbs, name), sectionFlag(cScnShare, name),
+                sectionFlag(cScnAccess, name));
+    // The stack, .cinit and the images are not placed in absolute mode.
+    if (kind != scnIData || absoluteMode) continue;
+    const std::string image = initImageName(name);
+    // The image is plain program data, whatever the data section's attributes.
+    setScnFlags(placedHeader(cOutput, image, sectionMemory(cScnMem, image)), scnRomData, false,
+                false, false);
+  }
+  if (!absoluteMode && !holdsName(cStripSection, cCinitScnName)) {
+    CoffScnHdr& hdr = placedHeader(cOutput, cCinitScnName, sectionMemory(cScnMem, cCinitScnName));
+    setScnFlags(hdr, scnRomData, false, false, false);
+  }
+  if (!absoluteMode && cStackGiven) {
+    CoffScnHdr& hdr = placedHeader(cOutput, cStackScnName, sectionMemory(cScnMem, cStackScnName));
+    setScnFlags(hdr, scnUData, false, false, false);
+  }
+  return true;
+}
+
+bool Linker::buildOutputFileHdr(std::string&) {
+  VV_ASSERT(!cCoff.empty());
+  const Coff& first = *cCoff.front();
+  cOutput.cFileHdr.f_magic = first.cFileHdr.f_magic;
+  cOutput.cFileHdr.f_opthdr = kOptionalHeaderSize;
+  cOutput.cFileHdr.f_flags = cStrip ? kStrippedFlags : kExecutableFlags;
+  if (cExtendedMode) cOutput.cFileHdr.f_flags |= kExtendedModeFlag;
+  cOutput.cOptHdr.magic = first.cOptHdr.magic;
+  cOutput.cOptHdr.vstamp = static_cast<std::uint32_t>(linkerVersionNumber());
+  cOutput.cOptHdr.proc_type = procId16();
+  cOutput.cOptHdr.rom_width_bits = cRomWidthBits;
+  cOutput.cOptHdr.ram_width_bits = cRamWidthBits;
+  cOutput.cName = cOutputFile;
+  return true;
+}
+
+bool Linker::hasOverlayFunctions() {
+  for (const auto& input : cCoff) {
+    for (const auto& [index, sym, aux] : symbolsOf(std::as_const(*input))) {
+      if (!isFunction(sym) || isUndefinedExtern(sym) || aux.empty()) continue;
+      // The function's locals are overlaid: they live in an activation record.
+      if (aux[0].fcn.x_actscnum != 0) return true;
+    }
+  }
+  return false;
+}

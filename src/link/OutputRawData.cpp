@@ -1,0 +1,141 @@
+// The bytes of every output section and the line numbers of the code
+// sections. Each section is assembled from the contributions of all inputs
+// at the places the loading recorded; every initialized-data section also
+// gets its ROM image, from which the start-up code copies its initial values
+// through the .cinit table.
+#include <cstring>
+#include <iostream>
+
+#include "InstructionSet.h"
+#include "Linker.h"
+#include "OutputTables.h"
+#include "Parser.h"
+#include "Platform.h"
+#include "StringUtil.h"
+#include "Trace.h"
+
+namespace {
+
+constexpr InstructionId kRetlw = 79;
+
+// Bytes as program memory holds them: a copy where the program word is a
+// multiple of 8 bits, else one RETLW word per byte, carrying it as its
+// literal, low byte first.
+RawData romImageOf(const RawData& data, std::uint16_t romWidthBits, CoreFamily family) {
+  if (romWidthBits % 8 == 0) return data;
+  RawData image(2 * data.size());
+  for (std::uint32_t k = 0; k < data.size(); ++k) {
+    std::uint16_t word = 0;
+    instSetOpcode(&word, kRetlw, family);
+    instSetOperand1(&word, data.data()[k], family);
+    image.data()[2 * k] = static_cast<std::uint8_t>(word & 0xFF);
+    image.data()[2 * k + 1] = static_cast<std::uint8_t>(word >> 8);
+  }
+  return image;
+}
+
+void traceRomData(const std::string& head, const std::string& name, const char* sizeLabel,
+                  const RawData& image, std::uint32_t size) {
+  if (!Trace::isOn("Linker::buildOutputRawData")) return;
+  std::cout << "Linker::buildOutputRawData() - " << head << " '" << name << "', " << sizeLabel
+            << image.size() << " size=" << size << std::endl
+            << "  output raw data after: ";
+  image.print(std::cout);
+}
+
+}  // namespace
+
+bool Linker::buildOutputRawData(std::string&) {
+  // Every input section, udata and actrec included, has a buffer of its
+  // full size; bytes that no contribution covers stay 0.
+  for (const auto& [name, size] : cScnSize) cOutput.cRawData[name] = RawData(size);
+  for (const auto& input : cCoff) {
+    for (const auto& [number, name] : input->cScnNum) copyContribution(*input, name);
+  }
+  // The stack, .cinit and the images are not placed in absolute mode.
+  if (absoluteMode) return true;
+  for (const auto& [name, size] : cScnSize) {
+    if (sectionKind(cScnType, name) != scnIData) continue;
+    const std::string image = initImageName(name);
+    cOutput.cRawData[image] = romImageOf(cOutput.cRawData[name], cRomWidthBits, cCoreFamily);
+    traceRomData("init section", image, "initSize=", cOutput.cRawData[image], size);
+  }
+  if (!holdsName(cStripSection, cCinitScnName)) {
+    cOutput.cRawData[cCinitScnName] = romImageOf(cCinitData, cRomWidthBits, cCoreFamily);
+    traceRomData("init table section", cCinitScnName, "romSize=",
+                 cOutput.cRawData[cCinitScnName], cCinitData.size());
+  }
+  // A udata section: the size alone, the object file stores no bytes.
+  if (cStackGiven) cOutput.cRawData[cStackScnName] = RawData(cStackDesc.getSize());
+  return true;
+}
+
+void Linker::copyContribution(const Coff& input, const std::string& name) {
+  const Memory* memory = sectionMemory(cScnMem, name);
+  VV_ASSERT(memory != nullptr);
+  if (sectionKind(cScnType, name) == scnUData) return;
+  // An empty contribution has no bytes and need not have been loaded.
+  const auto inputData = input.cRawData.find(name);
+  if (inputData == input.cRawData.end() || inputData->second.size() == 0) return;
+
+  const std::uint32_t allocStart = memory->getAddress(name);
+  const std::uint32_t loadStart = memory->getLoadStart(inputKey(input), name);
+  const std::uint32_t size = memory->getLoadSize(inputKey(input), name);
+  VV_ASSERT(size == inputData->second.size());
+  VV_ASSERT(memory->getType() == rom || memory->getType() == ram);
+  const std::uint16_t widthBits = memory->getType() == rom ? cRomWidthBits : cRamWidthBits;
+  VV_ASSERT(widthBits != 0);
+  VV_ASSERT(loadStart >= allocStart);
+  const std::uint64_t startByte =
+      std::uint64_t{bytesPerAddress(widthBits)} * (loadStart - allocStart);
+  RawData& output = cOutput.cRawData[name];
+  // Loading keeps every contribution inside its section's range.
+  VV_ASSERT(startByte + size <= output.size());
+
+  const bool tracing = Trace::isOn("Linker::buildOutputRawData");
+  if (tracing) {
+    std::cout << "Linker::buildOutputRawData() - input file '" << input.cName << "', section '"
+              << name << "' " << std::endl
+              << "   allocStart=" << toHexString(allocStart, 4)
+              << " loadStart=" << toHexString(loadStart, 4) << " startByte=" << startByte
+              << " size=" << size << std::endl
+              << "  input raw data: ";
+    inputData->second.print(std::cout);
+    std::cout << "  output raw data before: ";
+    output.print(std::cout);
+  }
+  std::memcpy(output.data() + startByte, inputData->second.data(), size);
+  if (tracing) {
+    std::cout << "  output raw data after: ";
+    output.print(std::cout);
+  }
+}
+
+bool Linker::buildOutputLineInfo(std::string&) {
+  if (cStrip) return true;
+  const bool tracing = Trace::isOn("Linker::buildOutputLineInfo");
+  for (const auto& input : cCoff) {
+    const auto base = cFileSymBase.find(input.get());
+    VV_ASSERT(base != cFileSymBase.end());
+    const auto shift = static_cast<std::uint32_t>(base->second);
+    for (const auto& [number, name] : input->cScnNum) {
+      // Only code has line numbers in the output.
+      if (sectionKind(cScnType, name) != scnCode) continue;
+      const auto lines = input->cLineNum.find(name);
+      if (lines == input->cLineNum.end() || lines->second.empty()) continue;
+      std::vector<CoffLineNum>& output = cOutput.cLineNum[name];
+      for (CoffLineNum line : lines->second) {
+        if (tracing) {
+          std::cout << "Linker::buildOutputLineInfo() - file '" << input->cName << "', section '"
+                    << name << "', fixing up l_srcndx from " << line.l_srcndx << " to "
+                    << line.l_srcndx + shift << " l_fcnndx from " << line.l_fcnndx << " to "
+                    << line.l_fcnndx + shift << std::endl;
+        }
+        line.l_srcndx += shift;
+        line.l_fcnndx += shift;
+        output.push_back(line);
+      }
+    }
+  }
+  return true;
+}

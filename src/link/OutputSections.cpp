@@ -1,0 +1,148 @@
+// The output object's sections and symbol table: which sections the output
+// has and in which order they are numbered, and how the inputs' symbol
+// tables become one, with section numbers translated, aux-entry indices
+// shifted and the /z symbols added behind them.
+#include <iostream>
+#include <set>
+
+#include "Linker.h"
+#include "OutputTables.h"
+#include "Parser.h"
+#include "Platform.h"
+#include "SymbolWalk.h"
+#include "Trace.h"
+
+namespace {
+
+// Gives each name the next number once; a name met again keeps its number.
+class SectionNumbering {
+ public:
+  explicit SectionNumbering(std::map<std::int32_t, std::string>& scnNum) : cScnNum(scnNum) {}
+  void number(const std::string& name) {
+    if (!cNumbered.insert(name).second) return;
+    const auto next = static_cast<std::int32_t>(cScnNum.size()) + 1;
+    cScnNum[next] = name;
+  }
+
+ private:
+  std::map<std::int32_t, std::string>& cScnNum;
+  std::set<std::string> cNumbered;
+};
+
+// Shifts the symbol indices of a symbol's first aux entry by the output index
+// of its file's first entry; returns the trace text of what changed.
+std::string shiftAuxIndices(CoffSymEntry& aux, AuxKind kind, std::uint32_t base,
+                            std::size_t auxIndex) {
+  const std::string head = "symbol[" + std::to_string(auxIndex) + "]- ";
+  auto shift = [base](std::uint32_t& field, const char* name) {
+    const std::uint32_t before = field;
+    field += base;
+    return std::string(name) + " from " + std::to_string(before) + " to " + std::to_string(field);
+  };
+  switch (kind) {
+    case AuxTag: return head + "aux_tag " + shift(aux.tag.x_endndx, "x_endndx");
+    case AuxEos: return head + "aux_eos " + shift(aux.eos.x_tagndx, "x_tagndx");
+    case AuxFcn: {
+      const std::string tag = shift(aux.fcn.x_tagndx, "x_tagndx");
+      return head + "aux_fcn " + tag + ", " + shift(aux.fcn.x_endndx, "x_endndx");
+    }
+    case AuxArr: return head + "aux_arr " + shift(aux.arr.x_tagndx, "x_tagndx");
+    case AuxBobf: return head + "aux_bobf " + shift(aux.bobf.x_endndx, "x_endndx");
+    case AuxVar: return head + "aux_var " + shift(aux.var.x_tagndx, "x_tagndx");
+    default:
+      return "symbol[" + std::to_string(auxIndex) + "] no x_tagndx or x_endndx to update";
+  }
+}
+
+// Appends one input's symbol table to the output's; returns the number of
+// entries appended.
+std::uint32_t appendInputSymbols(const Coff& input, std::uint32_t base,
+                                 const std::map<std::string, std::int16_t>& outputNumber,
+                                 Coff& output) {
+  const bool tracing = Trace::isOn("Linker::buildOutputSymbolTbl");
+  const std::string traceHead =
+      "Linker::buildOutputSymbolTbl() -  file '" + input.cName + "', ";
+  std::uint32_t copied = 0;
+  for (const auto& [index, inSym, inAux] : symbolsOf(input)) {
+    CoffSymEntry entry{};
+    entry.sym = inSym;
+    // A count the table cannot hold is cut, so that the next input's
+    // symbols are not read as this symbol's aux entries.
+    entry.sym.n_numaux = static_cast<std::uint8_t>(inAux.size());
+    if (inSym.n_scnum > 0) {
+      const auto inName = input.cScnNum.find(inSym.n_scnum);
+      VV_ASSERT(inName != input.cScnNum.end());
+      const auto outNumber = outputNumber.find(inName->second);
+      VV_ASSERT(outNumber != outputNumber.end());
+      entry.sym.n_scnum = outNumber->second;
+    }
+    if (tracing) {
+      std::cout << traceHead << "symbol[" << copied << "] n_scnum from " << inSym.n_scnum
+                << " to " << entry.sym.n_scnum << std::endl;
+    }
+    output.cSymTbl.push_back(entry);
+    output.cAuxKind.push_back(AuxNone);
+    ++copied;
+    for (std::size_t k = 0; k < inAux.size(); ++k) {
+      CoffSymEntry aux = inAux[k];
+      AuxKind kind = AuxCalls;
+      if (k == 0) {
+        kind = auxKindOf(inSym);
+        const std::string change = shiftAuxIndices(aux, kind, base, copied);
+        if (tracing) std::cout << traceHead << change << std::endl;
+      }
+      output.cSymTbl.push_back(aux);
+      output.cAuxKind.push_back(kind);
+      ++copied;
+    }
+  }
+  return copied;
+}
+
+}  // namespace
+
+bool Linker::buildOutputScnNum(std::string&) {
+  SectionNumbering numbering(cOutput.cScnNum);
+  for (const auto& input : cCoff) {
+    for (const auto& [number, name] : input->cScnNum) {
+      numbering.number(name);
+      // The stack, .cinit and the images are not placed in absolute mode.
+      if (!absoluteMode && sectionKind(cScnType, name) == scnIData) {
+        numbering.number(initImageName(name));
+      }
+    }
+  }
+  if (!absoluteMode && !holdsName(cStripSection, cCinitScnName)) numbering.number(cCinitScnName);
+  if (!absoluteMode && cStackGiven) numbering.number(cStackScnName);
+
+  if (Trace::isOn("Linker::buildOutputScnNum")) {
+    for (const auto& [number, name] : cOutput.cScnNum) {
+      std::cout << "Linker::buildOutputScnNum() - cOutput.cScnNum[" << number << "]='" << name
+                << "'" << std::endl;
+    }
+  }
+  return true;
+}
+
+bool Linker::buildOutputSymbolTbl(std::string&) {
+  // Stripped: the output has no symbol table at all, not even the /z symbols.
+  if (cStrip) return true;
+  std::map<std::string, std::int16_t> outputNumber;
+  for (const auto& [number, name] : cOutput.cScnNum) {
+    outputNumber[name] = static_cast<std::int16_t>(number);
+  }
+  std::uint32_t base = 0;
+  for (const auto& input : cCoff) {
+    cFileSymBase[input.get()] = static_cast<std::int32_t>(base);
+    base += appendInputSymbols(*input, base, outputNumber, cOutput);
+  }
+  for (const auto& [name, value] : cDefinedSymbols) {
+    CoffSymEntry entry{};
+    Coff::setName(entry.sym, cOutput.cStringTbl, name);
+    entry.sym.n_value = value;
+    entry.sym.n_scnum = -1;
+    cOutput.cSymTbl.push_back(entry);
+    cOutput.cAuxKind.push_back(AuxNone);
+  }
+  return true;
+}

@@ -1,0 +1,31 @@
+#include "OutputTables.h"
+
+#include <algorithm>
+
+CoffScnType sectionKind(const std::map<std::string, CoffScnType>& types, const std::string& name) {
+  const auto found = types.find(name);
+  return found == types.end() ? scnUnknown : found->second;
+}
+
+bool sectionFlag(const std::map<std::string, bool>& flags, const std::string& name) {
+  const auto found = flags.find(name);
+  return found != flags.end() && found->second;
+}
+
+Memory* sectionMemory(const std::map<std::string, Memory*>& memories, const std::string& name) {
+  const auto found = memories.find(name);
+  return found == memories.end() ? nullptr : found->second;
+}
+
+bool holdsName(const std::list<std::string>& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+void appendString(CoffStringTable& table, const std::string& text) {
+  std::int32_t offset = 4;
+  if (!table.empty()) {
+    const auto& [lastOffset, lastText] = *table.rbegin();
+    offset = lastOffset + static_cast<std::int32_t>(lastText.size()) + 1;
+  }
+  table[offset] = text;
+}

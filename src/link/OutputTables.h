@@ -1,0 +1,30 @@
+// Small rules shared by the steps that build the output object: look-ups in
+// the linker's section tables that never add an entry, the width of an
+// address in bytes, and how a new name enters the output string table.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <string>
+
+#include "CoffFile.h"
+#include "MemTarg.h"
+
+// The kind of a section in the section table; unknown when it is absent.
+CoffScnType sectionKind(const std::map<std::string, CoffScnType>& types, const std::string& name);
+// The attribute of a section in an attribute table; false when it is absent.
+bool sectionFlag(const std::map<std::string, bool>& flags, const std::string& name);
+// The memory a section was placed in; null when it has none.
+Memory* sectionMemory(const std::map<std::string, Memory*>& memories, const std::string& name);
+bool holdsName(const std::list<std::string>& names, const std::string& name);
+
+// The ROM image of an initialized-data section: its name followed by "_i".
+inline std::string initImageName(const std::string& sectionName) { return sectionName + "_i"; }
+
+// Bytes that one address of a memory of that width holds.
+inline std::uint32_t bytesPerAddress(std::uint16_t widthBits) { return (widthBits + 7u) / 8u; }
+
+// Puts the text behind the last string of the table (at offset 4 in an empty
+// table), whether or not the same text stands there already.
+void appendString(CoffStringTable& table, const std::string& text);
