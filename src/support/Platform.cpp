@@ -67,19 +67,25 @@ bool isSwitch(std::string_view argument) {
   return !pathExists(std::string(argument));
 }
 
-int spawnAndWait(const std::string& program, const std::vector<std::string>& arguments) {
+ChildEnd runChild(const std::string& program, const std::vector<std::string>& arguments) {
   std::vector<char*> argv;
   argv.reserve(arguments.size() + 1);
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   pid_t child = 0;
-  if (::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  if (::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return {};
+  ChildEnd end{.started = true, .status = -1};
   int status = 0;
   while (::waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
+    if (errno != EINTR) return end;
   }
-  if (!WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
+  if (WIFEXITED(status)) end.status = WEXITSTATUS(status);
+  return end;
+}
+
+int spawnAndWait(const std::string& program, const std::vector<std::string>& arguments) {
+  ChildEnd end = runChild(program, arguments);
+  return end.started ? end.status : -1;
 }
 
 char toLowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }

@@ -37,6 +37,15 @@ bool isSwitch(std::string_view argument);
 // could not be started or was ended by a signal.
 int spawnAndWait(const std::string& program, const std::vector<std::string>& arguments);
 
+// How a child run by runChild ended: a driver tells "could not be started"
+// apart from "started and failed".
+struct ChildEnd {
+  bool started = false;
+  int status = -1;  // the exit status; -1 when a signal ended the child
+};
+// As spawnAndWait, with the two kinds of failure kept apart.
+ChildEnd runChild(const std::string& program, const std::vector<std::string>& arguments);
+
 // ASCII-only character classes and case folding on unsigned char.
 char toLowerAscii(char c);
 char toUpperAscii(char c);

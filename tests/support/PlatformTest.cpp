@@ -104,6 +104,16 @@ TEST(Platform, SpawnWaitsAndReportsStatus) {
   EXPECT_EQ(platform::spawnAndWait("/bin/sh", {"sh", "-c", "kill -9 $$"}), -1);
 }
 
+TEST(Platform, RunChildTellsNotStartedFromKilled) {
+  platform::ChildEnd exited = platform::runChild("/bin/sh", {"sh", "-c", "exit 5"});
+  EXPECT_TRUE(exited.started);
+  EXPECT_EQ(exited.status, 5);
+  EXPECT_FALSE(platform::runChild("/nonexistent/program", {"program"}).started);
+  platform::ChildEnd killed = platform::runChild("/bin/sh", {"sh", "-c", "kill -9 $$"});
+  EXPECT_TRUE(killed.started);
+  EXPECT_EQ(killed.status, -1);
+}
+
 TEST(Platform, ProgramPathIsThisExecutable) {
   std::string path = platform::programPath();
   EXPECT_NE(path.find("platform_tests"), std::string::npos);
