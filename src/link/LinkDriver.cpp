@@ -16,7 +16,7 @@ bool Linker::link(std::string& error) {
   if (!buildScnTables(error)) return false;
   if (!checkScnMemoryAttributes(error)) return false;
   removeEmptySections();
-  applyModInit();
+  if (!applyModInit(error)) return false;
   if (!checkScnMemoryAttributes(error)) return false;
   // The section tables hold every output section and agree with the script.
   mergeStringTbls();

@@ -25,6 +25,10 @@
 #include "SectionDesc.h"
 #include "DeviceDatabase.h"
 
+// The patchers' view of one relocation and of the link (Patch.h).
+struct PatchContext;
+struct PatchSite;
+
 class Linker : public ParserClient {
  public:
   Linker();
@@ -77,7 +81,9 @@ class Linker : public ParserClient {
   bool buildScnTables(std::string& error);
   bool checkScnMemoryAttributes(std::string& error);
   void removeEmptySections();
-  void applyModInit();
+  // False with a message when a /mod-init symbol lies outside its section's
+  // contents.
+  bool applyModInit(std::string& error);
   // ---- Phases: symbols (StringTables.cpp, ExternalSymbols.cpp, Relocate.cpp)
   void mergeStringTbls();
   bool buildExtSymDef(std::string& error);
@@ -136,6 +142,25 @@ class Linker : public ParserClient {
   bool verifyRelocations(std::string& error);
   bool patchSections(std::string& error);
   bool buildStackRecords(std::string& error);
+  // Applies one relocation entry through the patcher of the core family;
+  // false with the patcher's text (no file and section prefix).
+  bool doPatch(const Coff& file, std::uint32_t loadStart, RawData& data, const CoffReloc& reloc,
+               std::string& error);
+  // The family patchers (Patch<Family>.cpp), one signature for all: apply
+  // the site's entry, or false with the error text and nothing written.
+  // They see the link only through the context (Patch.h).
+  static bool doPatchVELMO(const PatchContext& link, const PatchSite& site, std::string& error);
+  static bool doPatchQUISP(const PatchContext& link, const PatchSite& site, std::string& error);
+  static bool doPatchTARNO(const PatchContext& link, const PatchSite& site, std::string& error);
+  static bool doPatchBRANT(const PatchContext& link, const PatchSite& site, std::string& error);
+  static bool doPatchWELKO(const PatchContext& link, const PatchSite& site, std::string& error);
+  // The link's tables as the patchers see them.
+  PatchContext patchContext() const;
+  // Where the file's contribution to the section starts in its memory;
+  // false with the error text when the section has no memory or the
+  // contribution was not loaded.
+  bool findLoadStart(const Coff& file, const std::string& section, std::uint32_t& start,
+                     std::string& error) const;
   // ---- Phases: output object and map files (Output*.cpp, FillSections.cpp,
   // MapFile.cpp, MapFileSteps.cpp)
   bool hasOverlayFunctions();
@@ -200,6 +225,18 @@ class Linker : public ParserClient {
   bool checkDataMemoryOverlap(const Memory& memory, std::string& error) const;
   // Appends an input to cCoff and gives it its inputKey.
   void addInput(std::unique_ptr<Coff> input);
+  // Section tables: the first occurrence of a section, and every later one
+  // checked against it (SectionTables.cpp).
+  bool addSectionEntry(const Coff& input, const std::string& name, const CoffScnHdr& hdr,
+                       std::string& error);
+  bool mergeSectionEntry(const std::string& name, const CoffScnHdr& hdr, std::string& error);
+  // Removes a pruned section from the section tables, cActRecSym, cScnMem
+  // and the SECTION statements (SectionChecks.cpp).
+  void forgetSection(const std::string& name);
+  // One /mod-init candidate: patched, passed over, or refused with a message.
+  enum class ModInitPatch { done, passed, refused };
+  static ModInitPatch patchModInit(Coff& input, const CoffSymbol& sym, const std::string& name,
+                                   std::uint32_t value, std::string& error);
 
   bool cMinHeapGiven = false;
   bool cStackGiven = false;

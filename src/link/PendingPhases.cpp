@@ -2,10 +2,6 @@
 // its phase group when it is built; the file goes when it is empty.
 #include "Linker.h"
 
-bool Linker::checkProcessor(std::string&) { return true; }
-bool Linker::checkConfigSettings(std::string&) { return true; }
-bool Linker::buildScnTables(std::string&) { return true; }
-bool Linker::checkScnMemoryAttributes(std::string&) { return true; }
 bool Linker::buildExtSymDef(std::string&) { return true; }
 bool Linker::buildExtRefDef(std::string&) { return true; }
 bool Linker::relocateSymbols(std::string&) { return true; }
@@ -17,8 +13,6 @@ bool Linker::buildCinitTable(std::string&) { return true; }
 bool Linker::verifyRelocations(std::string&) { return true; }
 bool Linker::patchSections(std::string&) { return true; }
 bool Linker::buildStackRecords(std::string&) { return true; }
-void Linker::removeEmptySections() {}
-void Linker::applyModInit() {}
 void Linker::mergeStringTbls() {}
 void Linker::buildCallGraph() {}
 void Linker::buildInterferenceGraph() {}
