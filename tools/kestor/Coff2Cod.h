@@ -1,0 +1,97 @@
+// The conversion of a linked object file into the COD model and the listing:
+// directory fields, code blocks with the memory map of each directory, source
+// names, symbols, and the listing, whose writing also fills the line tables.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <list>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Cod.h"
+#include "CoffFile.h"
+#include "FileHandle.h"
+#include "ListingIndex.h"
+
+// One line-number entry of a code section, with the section it belongs to.
+struct LineRef {
+  std::string cSection;
+  CoffLineNum cLine{};
+};
+
+class Coff2Cod : public Cod {
+ public:
+  // The longest source name the file format holds.
+  static constexpr std::size_t kMaxSourceNameLength = SourceName::MAX_LENGTH - 1;
+
+  Coff2Cod() = default;
+
+  // Fills the model from the object and, unless `noListing`, writes the
+  // listing. This converter on success, null after an error report.
+  Coff2Cod* convert(Coff& coff, std::int32_t pageLength, bool noListing);
+
+  void buildLineMap(Coff& coff);
+  void createDirectory(Coff& coff);
+  bool createRawDataAndMemoryMap(Coff& coff);
+  bool createSourceFileInfo(Coff& coff);
+  void createSymbols(Coff& coff);
+
+  // The listing (Coff2CodListing.cpp).
+  bool createListFile(Coff& coff);
+  void writePageHeader(bool firstPage);
+  void newLine();
+  bool doNextFile(Coff& coff, std::uint32_t& index);
+  bool findNextFile(Coff& coff, std::uint32_t& index);
+  void skipToEof(Coff& coff, std::uint32_t& index);
+  void checkListing(Coff& coff, std::uint32_t start, std::uint32_t line);
+  bool hasInclude(Coff& coff, std::uint32_t start, std::uint32_t line);
+
+  std::int32_t cPageLength = 0;
+  std::int32_t cLineCount = 0;
+  bool cListOn = true;
+  FileHandle cListFile;
+  std::map<std::uint32_t, std::uint32_t> cFileNum;  // ".file" entry -> file number
+  std::map<std::uint32_t, std::map<std::uint32_t, std::list<LineRef>>> cLine;
+
+ private:
+  // One source file being listed: an include opens the next one on top.
+  struct OpenSource {
+    FileHandle cFile;
+    std::string cName;
+    std::uint32_t cFileIndex = 0;  // its ".file" entry
+    std::uint8_t cFileNumber = 0;
+    std::uint32_t cLineNumber = 0;
+    std::uint8_t cWordsToSkip = 1;
+  };
+  // What one code word of a source line shows.
+  struct CodeWord {
+    bool cInside = false;  // the word lies within its section's bytes
+    std::uint16_t cWord = 0;
+    std::uint16_t cNextWord = 0;
+  };
+
+  bool openNextFile(Coff& coff, std::uint32_t& index, std::vector<OpenSource>& open);
+  void listSourceLine(Coff& coff, OpenSource& source, std::uint32_t index, const std::string& text);
+  void listCodeWord(Coff& coff, OpenSource& source, const LineRef& ref, bool first,
+                    const std::string& text);
+  CodeWord codeWordOf(Coff& coff, const LineRef& ref) const;
+  std::string disassembly(const CodeWord& code, std::uint32_t address, OpenSource& source);
+  const CoffAuxFile* fileAux(const Coff& coff, std::uint32_t index) const;
+  bool isListableFile(const Coff& coff, std::uint32_t index) const;
+  void addLineInfo(std::size_t directory, const LineInfo& info);
+  void writeListLine(const std::string& address, const std::string& value,
+                     const std::string& disassembly, const std::string& source,
+                     const std::string& file);
+  void writeText(const std::string& text);
+
+  ListingIndex cIndex;
+  unsigned cBytesPerUnit = 2;
+  int cFamily = 0;
+  int cExtended = 0;
+  bool cHaveHeaderTime = false;
+  std::time_t cHeaderTime = 0;
+  bool cWriteFailed = false;
+};
