@@ -34,6 +34,12 @@ void buildHeader(char (&header)[Archive::kHeaderSize], const Coff& member) {
   header[279] = 0x0A;
 }
 
+// A member that was not checked may hold a symbol whose name is not in its
+// string table; the object check reports it, the index leaves it out.
+bool hasName(const CoffSymbol& sym, const CoffStringTable& stringTbl) {
+  return !isSymNameInStringTbl(sym) || stringTbl.count(static_cast<std::int32_t>(sym._n_offset));
+}
+
 }  // namespace
 
 std::string memberName(const char* field) {
@@ -58,8 +64,8 @@ Archive::Archive(const Archive& other) : cName(other.cName) {
   makeSymbols();
 }
 
-std::unique_ptr<Archive> Archive::make(const std::string& name) {
-  const FileHandle file(std::fopen(name.c_str(), "rb"));
+std::unique_ptr<Archive> Archive::make(const std::string& name, MemberCheck check) {
+  const FileHandle file = openInputFile(name, "rb");
   std::ostringstream text;
   if (!file) {
     text << "Could not open library file '" << name << "' for reading.";
@@ -94,7 +100,7 @@ std::unique_ptr<Archive> Archive::make(const std::string& name) {
     const std::string member = memberName(header);
     std::unique_ptr<Coff> coff = Coff::make(file.get(), offset, member);
     // Members get the same check as object files before anything uses them.
-    if (!coff || !coff->verify()) {
+    if (!coff || (check == MemberCheck::refuse && !coff->verify())) {
       text << "Could not build member '" << member << "' in library file '" << name << "'. ";
       reportError("Archive::make()", text);
       return nullptr;
@@ -154,7 +160,7 @@ bool Archive::makeSymbols() {
     for (std::size_t i = 0; i < member->cSymTbl.size(); ++i) {
       if (i < member->cAuxKind.size() && member->cAuxKind[i] != AuxNone) continue;
       const CoffSymbol& sym = member->cSymTbl[i].sym;
-      if (!isDefinedExtern(sym)) continue;
+      if (!isDefinedExtern(sym) || !hasName(sym, member->cStringTbl)) continue;
       const std::string name = Coff::getName(sym, member->cStringTbl);
       if (cSymbols.try_emplace(name, member.get()).second) continue;
       std::ostringstream text;

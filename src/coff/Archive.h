@@ -27,12 +27,19 @@ class Archive {
   Archive& operator=(Archive&&) = default;
   ~Archive() = default;
 
+  // What reading does with a member that fails the object check: the linker
+  // refuses the whole library; the librarian, which must still list, delete
+  // and replace such a member, checks the members itself.
+  enum class MemberCheck { refuse, leaveToCaller };
+
   // Reads a library; null after an error report.
-  static std::unique_ptr<Archive> make(const std::string& name);
+  static std::unique_ptr<Archive> make(const std::string& name,
+                                       MemberCheck check = MemberCheck::refuse);
   // Writes the library file cName; false after an error report.
   bool write();
   // Rebuilds the index; false when an external symbol is defined more than
-  // once (the first definition in member order stays indexed).
+  // once (the first definition in member order stays indexed). A symbol whose
+  // name is missing from its member's string table is not indexed.
   bool makeSymbols();
   bool hasSymbol(const std::string& symbol) const;
   // A copy of the member that defines the symbol; null when none does.

@@ -81,6 +81,9 @@ std::string Coff::getName(const CoffSymbol& sym, const CoffStringTable& stringTb
 }
 
 std::string Coff::getName(const CoffAuxFile& aux, const CoffStringTable& stringTbl) {
+  // Offset 0 is the length word, never a string: the reader gives it to an
+  // empty file name.
+  if (aux.x_offset == 0) return std::string();
   const std::string* name = lookUp(stringTbl, aux.x_offset);
   if (!name) fatal("Coff::getName()", "Unable to find aux_file name in string table.");
   return *name;

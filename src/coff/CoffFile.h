@@ -5,6 +5,7 @@
 #pragma once
 
 #include "CoffRecords.h"
+#include "Message.h"
 #include "RawData.h"
 
 #include <cstdint>
@@ -74,8 +75,9 @@ class Coff {
   bool write(std::FILE* file, std::int64_t offset) const;
 
   // Checks that the tables agree with each other; reports every
-  // inconsistency and returns false when there was one.
-  bool verify() const;
+  // inconsistency (as `kind`: an error, or a warning where the caller can go
+  // on) and returns false when there was one.
+  bool verify(MessageKind kind = msgError) const;
 
   std::string cName;
   CoffFileHdr cFileHdr{};

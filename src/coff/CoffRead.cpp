@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -122,11 +123,14 @@ class Reader {
   }
 
   bool readStringTable() {
-    // An object without symbols written by older tools holds f_symptr 0: it
-    // then has no string table that could be found.
-    if (fileHdr().f_nsyms == 0 && fileHdr().f_symptr == 0) return true;
-    const std::uint64_t position =
+    std::uint64_t position =
         std::uint64_t{fileHdr().f_symptr} + std::uint64_t{20} * fileHdr().f_nsyms;
+    if (fileHdr().f_nsyms == 0 && fileHdr().f_symptr == 0) {
+      // An object without symbols may hold f_symptr 0: its string table then
+      // follows the last of its parts. Older tools wrote none at all.
+      position = endOfLastPart();
+      if (!cImage.holds(position, 4)) return true;
+    }
     std::uint32_t length = 0;
     if (!cImage.readAt(position, &length, sizeof length)) {
       return fail(cName, "could not read string table length.");
@@ -147,6 +151,23 @@ class Reader {
     }
     cNextString = scan + 4;
     return true;
+  }
+
+  // The first byte after the section headers and every part they point at.
+  // Headers that cannot be read end the scan; the section reading reports them.
+  std::uint64_t endOfLastPart() {
+    const std::uint64_t first = sizeof(CoffFileHdr) + std::uint64_t{fileHdr().f_opthdr};
+    std::uint64_t end = first + 40 * std::uint64_t{fileHdr().f_nscns};
+    const std::uint64_t relocSize = cShortForm ? sizeof(CoffGnuReloc) : sizeof(CoffReloc);
+    const std::uint64_t lineSize = cShortForm ? sizeof(CoffGnuLineNum) : sizeof(CoffLineNum);
+    for (std::uint32_t k = 0; k < fileHdr().f_nscns; ++k) {
+      CoffScnHdr hdr{};
+      if (!cImage.readAt(first + 40 * std::uint64_t{k}, &hdr, sizeof hdr)) break;
+      if (hdr.s_scnptr != 0) end = std::max(end, std::uint64_t{hdr.s_scnptr} + hdr.s_size);
+      if (hdr.s_nreloc != 0) end = std::max(end, hdr.s_relptr + relocSize * hdr.s_nreloc);
+      if (hdr.s_nlnno != 0) end = std::max(end, hdr.s_lnnoptr + lineSize * hdr.s_nlnno);
+    }
+    return end;
   }
 
   bool readSymbolTable() {
@@ -178,11 +199,15 @@ class Reader {
   void moveFileName(CoffSymEntry& aux) {
     const std::size_t length = strnlen(reinterpret_cast<const char*>(aux.bytes), sizeof aux.bytes);
     std::string text(reinterpret_cast<const char*>(aux.bytes), length);
-    aux.file.x_offset = static_cast<std::uint32_t>(cNextString);
     aux.file.x_incline = 0;
     // An empty name is not stored: an empty string would end the string
     // table when the object is read again, losing every string after it.
-    if (length == 0) return;
+    // Offset 0, the length word, names no string and reads as the empty name.
+    if (length == 0) {
+      aux.file.x_offset = 0;
+      return;
+    }
+    aux.file.x_offset = static_cast<std::uint32_t>(cNextString);
     cCoff->cStringTbl[static_cast<std::int32_t>(cNextString)] = std::move(text);
     cNextString += length + 1;
   }
@@ -292,7 +317,7 @@ class Reader {
 }  // namespace
 
 std::unique_ptr<Coff> Coff::make(const std::string& fileName) {
-  const FileHandle file(std::fopen(fileName.c_str(), "rb"));
+  const FileHandle file = openInputFile(fileName, "rb");
   if (!file) {
     std::ostringstream text;
     text << "Could not open Coff file '" << fileName << "' for reading." << '\0';

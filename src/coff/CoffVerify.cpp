@@ -11,7 +11,8 @@ namespace {
 
 class Verifier {
  public:
-  explicit Verifier(const Coff& coff) : c(coff), cEntries(coff.cSymTbl.size()) {}
+  Verifier(const Coff& coff, MessageKind kind)
+      : c(coff), cEntries(coff.cSymTbl.size()), cKind(kind) {}
 
   bool run() {
     checkSymbolSections();
@@ -36,7 +37,7 @@ class Verifier {
 
   void report() {
     cText << '\0';
-    Message::reportStream(msgError, "Coff::verify()", cText, false);
+    Message::reportStream(cKind, "Coff::verify()", cText, false);
     cClean = false;
   }
 
@@ -132,10 +133,11 @@ class Verifier {
 
   const Coff& c;
   const std::size_t cEntries;
+  const MessageKind cKind;
   std::ostringstream cText;
   bool cClean = true;
 };
 
 }  // namespace
 
-bool Coff::verify() const { return Verifier(*this).run(); }
+bool Coff::verify(MessageKind kind) const { return Verifier(*this, kind).run(); }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 
 using namespace cofftest;
@@ -214,6 +215,49 @@ TEST_F(ArchiveTest, MembersAreChecked) {
   EXPECT_EQ(named.archive, nullptr);
   EXPECT_NE(named.output.find("Error - Coff file 'n.o' symbol[3] has an invalid n_offset.\n"),
             std::string::npos);
+}
+
+// The librarian reads members without the check, so that it can list,
+// delete and replace one that fails it: nothing is reported while reading,
+// the check reports as the caller asks, and a symbol whose name is missing
+// is left out of the index instead of ending the run.
+TEST_F(ArchiveTest, MembersLeftToTheCallerAreKept) {
+  ObjectBuilder badReloc = member({"_a"});
+  const_cast<testsupport::SectionBuilder&>(badReloc.sections()[0]).reloc(0, 99, 0, 4);
+  ObjectBuilder badName = member({"_b"});
+  badName.symbol("_x", 0, 1, 0, 2).setNameOffset(999);
+  LibraryBuilder builder;
+  builder.member("bad.o", badReloc);
+  builder.member("n.o", badName);
+  const std::string path = library(builder.bytes());
+  std::unique_ptr<Archive> archive;
+  const std::string output = captureOutput(
+      [&] { archive = Archive::make(path, Archive::MemberCheck::leaveToCaller); });
+  ASSERT_NE(archive, nullptr);
+  EXPECT_EQ(output, "");
+  ASSERT_EQ(archive->cMembers.size(), 2u);
+  EXPECT_TRUE(archive->hasSymbol("_a"));
+  EXPECT_TRUE(archive->hasSymbol("_b"));
+  EXPECT_EQ(archive->cSymbols.size(), 2u);
+
+  std::vector<bool> clean;
+  const std::string warnings = captureOutput([&] {
+    for (const auto& m : archive->cMembers) clean.push_back(m->verify(msgWarning));
+  });
+  EXPECT_EQ(clean, (std::vector<bool>{false, false}));
+  EXPECT_EQ(warnings,
+            "Warning - Coff file 'bad.o', section '.code' reloc[1] has an invalid r_symndx.\n"
+            "Warning - Coff file 'n.o' symbol[5] has an invalid n_offset.\n");
+  EXPECT_EQ(Message::errorCount(), 0);
+}
+
+// A directory is no library: opening it fails as for a missing file.
+TEST_F(ArchiveTest, DirectoryIsAnOpenFailure) {
+  const std::string path = cDir.file("dir.lib");
+  std::filesystem::create_directory(path);
+  const Opened read = open(path);
+  EXPECT_EQ(read.archive, nullptr);
+  EXPECT_EQ(read.output, "Error - Could not open library file '" + path + "' for reading.\n");
 }
 
 TEST_F(ArchiveTest, DuplicateDefinitionsFirstMemberWins) {

@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 using namespace cofftest;
 using testsupport::ObjectBuilder;
+using testsupport::ObjectLayout;
 using testsupport::SectionBuilder;
 
 namespace {
@@ -343,9 +345,11 @@ TEST_F(CoffRead, NoSymbolsAndNoSymbolPointer) {
 
 namespace {
 
-// An empty ".file" name of the short form adds no string: an empty string
-// would end the string table of the object once written and read again.
-TEST_F(CoffRead, ShortFormEmptyFileNameAddsNoString) {
+// An empty ".file" name of the short form adds no string (an empty string
+// would end the string table of the object once written and read again): it
+// points at offset 0 and reads as the empty name, also after writing; the
+// next ".file" keeps its own name.
+TEST_F(CoffRead, ShortFormEmptyFileNameStaysEmpty) {
   ObjectBuilder obj;
   obj.fileHeader().shortForm(0);
   obj.section("a_long_section_name", 0x20).data({1});
@@ -355,12 +359,87 @@ TEST_F(CoffRead, ShortFormEmptyFileNameAddsNoString) {
   ASSERT_NE(result.coff, nullptr);
   Coff coff = *result.coff;
   EXPECT_EQ(coff.cStringTbl, (CoffStringTable{{4, "a_long_section_name"}, {24, "b.c"}}));
-  EXPECT_EQ(val(coff.cSymTbl[1].file.x_offset), 24u);
+  EXPECT_EQ(val(coff.cSymTbl[1].file.x_offset), 0u);
   EXPECT_EQ(val(coff.cSymTbl[3].file.x_offset), 24u);
+  EXPECT_EQ(Coff::getName(coff.cSymTbl[1].file, coff.cStringTbl), "");
+  EXPECT_EQ(Coff::getName(coff.cSymTbl[3].file, coff.cStringTbl), "b.c");
   coff.preWrite();
   const auto back = readQuietly(writtenBytes(coff));
   ASSERT_NE(back, nullptr);
   expectSameObject(coff, *back);
+  EXPECT_EQ(Coff::getName(back->cSymTbl[1].file, back->cStringTbl), "");
+}
+
+// An object without symbols as the writer lays it out by the format's rule
+// (f_nsyms 0, f_symptr 0): its string table follows the last part, in the
+// full and the short form, whichever part comes last.
+TEST_F(CoffRead, NoSymbolsStringTableAfterTheLastPart) {
+  struct Case {
+    const char* what;
+    bool shortForm;
+    bool relocs;
+    bool lines;
+  } cases[] = {
+      {"data last", false, false, false},
+      {"relocations last", false, true, false},
+      {"line numbers last", false, true, true},
+      {"short form, line numbers last", true, true, true},
+      {"short form, data last", true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ObjectBuilder obj;
+    if (c.shortForm) {
+      obj.fileHeader().shortForm(0);
+    } else {
+      obj.fileHeader().optionalHeader(0, 0, 0, 14, 8);
+    }
+    auto& code = obj.section("a_long_code_section", 0x20);
+    code.data({1, 2, 3, 4});
+    obj.section("a_long_udata_section", 0x80).size(8);
+    if (c.relocs) code.reloc(0, 0, 0, 4);
+    if (c.lines) code.line(0, 3, 0, 0, 0);
+    obj.setSymPtr(0);
+    const ReadResult result = readImage(obj.bytes());
+    ASSERT_NE(result.coff, nullptr) << result.output;
+    EXPECT_EQ(result.coff->cStringTbl,
+              (CoffStringTable{{4, "a_long_code_section"}, {24, "a_long_udata_section"}}));
+    EXPECT_EQ(result.coff->cScnNum.at(1), "a_long_code_section");
+    EXPECT_EQ(result.coff->cScnNum.at(2), "a_long_udata_section");
+  }
+}
+
+// Parts stored in another order: the string table follows the part that ends
+// last.
+TEST_F(CoffRead, NoSymbolsPartsInAnotherOrder) {
+  ObjectBuilder obj;
+  obj.fileHeader().optionalHeader(0, 0, 0, 14, 8);
+  auto& code = obj.section("a_long_code_section", 0x20);
+  code.data({1, 2, 3, 4}).reloc(0, 0, 0, 4);
+  obj.setSymPtr(0);
+  const ObjectLayout layout = obj.layout();
+  // The data moves behind the relocation; the string table follows it.
+  std::string image = obj.bytes();
+  const std::string data = image.substr(layout.rawData, 4);
+  const std::string reloc = image.substr(layout.relocations, 12);
+  image.replace(layout.rawData, 16, reloc + data);
+  testsupport::patch32(image, layout.sections[0].header + 20, layout.rawData + 12);
+  testsupport::patch32(image, layout.sections[0].header + 24, layout.rawData);
+  const ReadResult result = readImage(image);
+  ASSERT_NE(result.coff, nullptr) << result.output;
+  EXPECT_EQ(result.coff->cScnNum.at(1), "a_long_code_section");
+  EXPECT_EQ(result.coff->cRawData.at("a_long_code_section").size(), 4u);
+}
+
+// A directory is no object file: opening it fails as for a missing file.
+TEST_F(CoffRead, DirectoryIsAnOpenFailure) {
+  testsupport::TempDir dir;
+  const std::string name = dir.file("x.o");
+  std::filesystem::create_directory(name);
+  std::unique_ptr<Coff> coff;
+  const std::string output = captureOutput([&] { coff = Coff::make(name); });
+  EXPECT_EQ(coff, nullptr);
+  EXPECT_EQ(output, "Error - Could not open Coff file '" + name + "' for reading.\n");
 }
 
 }  // namespace
