@@ -98,6 +98,10 @@ class Linker : public ParserClient {
   void buildCallGraph();
   void buildInterferenceGraph();
   void mapActRecSections();
+  // Adds the interrupt function to every function that `function` reaches
+  // over the direct calls and that is not visited yet, `function` included.
+  void visitCallGraph(std::set<CoffSymbol*>& visited, const FunctionGraph& directCalls,
+                      CoffSymbol* function, CoffSymbol* interrupt);
   // ---- Phases: placement, stack, loading and .cinit (Placement*.cpp, Cinit.cpp)
   bool mapSections(std::string& error);
   bool loadSections(std::string& error);
@@ -214,6 +218,8 @@ class Linker : public ParserClient {
  private:
   // Unit tests of the output phases fill the run state directly.
   friend class OutputTestAccess;
+  // So do the unit tests of placement and the call graphs.
+  friend class PlacementTestAccess;
 
   // True when the name is free among the code pages, data banks, access
   // banks and (unless left out) share banks.
@@ -237,6 +243,50 @@ class Linker : public ParserClient {
   enum class ModInitPatch { done, passed, refused };
   static ModInitPatch patchModInit(Coff& input, const CoffSymbol& sym, const std::string& name,
                                    std::uint32_t value, std::string& error);
+  // The merged string table's offset of every input string (StringTables.cpp).
+  using StringOffsets = std::map<std::string, std::int32_t>;
+  // Rewrites the input's name offsets to the merged table; the input keeps
+  // its own strings, at their merged offsets.
+  static void replaceStringTbl(Coff& input, const StringOffsets& offsets);
+  // Gives one of the linker's own symbols its name and class and enters it
+  // as the definition of that name (ExternalSymbols.cpp).
+  void setUpLinkerSymbol(CoffSymbol& sym, const std::string& name);
+  // The memory that holds the placed section; null when the section tables
+  // lack it or it has no place.
+  const Memory* placedMemory(const std::string& section) const;
+  // How the addresses of one input section move: from its s_paddr to the
+  // load start of the input's part (RelocateSymbols.cpp).
+  struct SectionMove {
+    std::uint32_t from = 0;
+    std::uint32_t to = 0;
+  };
+  // The move of every section of the input, by section number; false with a
+  // message when a section has no place or the input's part is not loaded.
+  bool sectionMoves(const Coff& input, std::map<std::int32_t, SectionMove>& moves,
+                    std::string& error) const;
+  // Steps of the placement phase (Placement.cpp).
+  bool placeAbsoluteSections(std::string& error);
+  bool checkLinkerSectionNames(std::string& error) const;
+  bool placeAssignedSections(const std::set<std::string>& images, std::string& error);
+  bool placeAssignedSection(const SectionDesc& statement, bool isImage, std::string& error);
+  bool placeUnassignedSections(const std::set<std::string>& images, std::string& error);
+  bool placeActivationRecords(std::string& error);
+  // The memories a section of the kind may use; null for other kinds.
+  std::list<Memory>* memoriesOfKind(const std::string& scnName, Coff::ScnType kind);
+  // The image name of every idata section.
+  std::set<std::string> initImageNames() const;
+  // Alignment rules of code in byte-addressed program memory.
+  bool isOddCodeStart(const std::string& scnName, std::uint32_t start) const;
+  std::uint16_t relocatableAlignment(const std::string& scnName) const;
+  // Records one input's part of one section (StackAndLoading.cpp).
+  bool loadContribution(const Coff& input, const std::string& scnName, std::string& error);
+  // Steps of the call-graph phases (CallGraph.cpp).
+  void addDirectCalls(Coff& input, bool& indirectCall);
+  CoffSymbol* calleeOf(Coff& input, std::uint32_t index, const std::string& caller);
+  void propagateInterrupts(CoffSymbol* root);
+  void propagateInterrupt(CoffSymbol* interrupt, CoffSymbol* from,
+                          const FunctionGraph& directCalls);
+  std::set<CoffSymbol*> reachableFrom(CoffSymbol* function) const;
 
   bool cMinHeapGiven = false;
   bool cStackGiven = false;

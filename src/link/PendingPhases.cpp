@@ -7,13 +7,7 @@ bool Linker::buildExtRefDef(std::string&) { return true; }
 bool Linker::relocateSymbols(std::string&) { return true; }
 bool Linker::relocateLineInfo(std::string&) { return true; }
 bool Linker::resolveExternals(std::string&) { return true; }
-bool Linker::mapSections(std::string&) { return true; }
-bool Linker::loadSections(std::string&) { return true; }
-bool Linker::buildCinitTable(std::string&) { return true; }
 bool Linker::verifyRelocations(std::string&) { return true; }
 bool Linker::patchSections(std::string&) { return true; }
 bool Linker::buildStackRecords(std::string&) { return true; }
 void Linker::mergeStringTbls() {}
-void Linker::buildCallGraph() {}
-void Linker::buildInterferenceGraph() {}
-void Linker::mapActRecSections() {}

@@ -1,0 +1,201 @@
+// The placement phase: which routine places each section, with which
+// memories, and in which order. Sections with fixed addresses come first,
+// then everything a script statement pins to a memory, then the rest largest
+// first, and the overlaid activation records last; a section placed earlier
+// takes its addresses before any later one is considered.
+#include <iostream>
+#include <set>
+
+#include "Linker.h"
+#include "Parser.h"
+#include "PlacementSupport.h"
+#include "Trace.h"
+
+namespace {
+
+std::string unknownTypeMessage(const std::string& scnName) {
+  return "unknown section type for section '" + scnName + "'.";
+}
+
+bool isProgramKind(Coff::ScnType kind) { return kind == Coff::code || kind == Coff::romdata; }
+bool isDataKind(Coff::ScnType kind) { return kind == Coff::idata || kind == Coff::udata; }
+
+// The memory a SECTION statement names for a section of the kind.
+std::string statementMemory(const SectionDesc& statement, Coff::ScnType kind) {
+  return isProgramKind(kind) ? statement.getLoadMemory() : statement.getRunMemory();
+}
+
+// The names that SECTION statements give.
+std::set<std::string> statementNames(const std::list<SectionDesc>& statements) {
+  std::set<std::string> names;
+  for (const SectionDesc& statement : statements) names.insert(statement.getName());
+  return names;
+}
+
+}  // namespace
+
+bool Linker::mapSections(std::string& error) {
+  if (!placeAbsoluteSections(error)) return false;
+  // Absolute objects bring every address with them: no stack, no .cinit
+  // table, no images and nothing relocatable is placed.
+  if (absoluteMode) return true;
+  if (!checkLinkerSectionNames(error)) return false;
+  if (isStackAssigned() && !allocateStack(error)) return false;
+  const bool cinitAssigned = findCinitSectionDesc();
+  if (cinitAssigned && !allocateCinit(error)) return false;
+  const std::set<std::string> images = initImageNames();
+  if (!placeAssignedSections(images, error)) return false;
+  if (!isStackAssigned() && !allocateStack(error)) return false;
+  if (!cinitAssigned && !allocateCinit(error)) return false;
+  if (!placeUnassignedSections(images, error)) return false;
+  if (!placeActivationRecords(error)) return false;
+  // Every section, the stack, .cinit and every image has its memory.
+  if (Trace::isOn(Trace::declare("Linker::mapSections"))) {
+    for (const std::list<Memory>* memories : {&cCodePage, &cDataBanks, &cShareBanks, &cAccessBanks}) {
+      for (const Memory& memory : *memories) memory.print(std::cout);
+    }
+  }
+  return true;
+}
+
+std::list<Memory>* Linker::memoriesOfKind(const std::string& scnName, Coff::ScnType kind) {
+  if (isProgramKind(kind)) return &cCodePage;
+  if (!isDataKind(kind)) return nullptr;
+  if (lookupOr(cScnShare, scnName)) return &cShareBanks;
+  if (lookupOr(cScnAccess, scnName)) return &cAccessBanks;
+  return &cDataBanks;
+}
+
+std::set<std::string> Linker::initImageNames() const {
+  std::set<std::string> images;
+  for (const auto& [name, kind] : cScnType) {
+    if (kind == Coff::idata) images.insert(initImageName(name));
+  }
+  return images;
+}
+
+bool Linker::placeAbsoluteSections(std::string& error) {
+  for (const auto& [name, absolute] : cScnAbs) {
+    if (!absolute) continue;
+    const std::uint32_t start = lookupOr(cScnAbsStart, name);
+    const std::uint32_t length = lookupOr(cScnAbsSize, name);
+    const Coff::ScnType kind = lookupOr(cScnType, name);
+    const bool overlay = lookupOr(cScnOverlay, name);
+    std::list<Memory>* memories = memoriesOfKind(name, kind);
+    if (memories == nullptr) {
+      error = unknownTypeMessage(name);
+      return false;
+    }
+    auto statement = cSectionDescs.begin();
+    const bool placed =
+        hasName(cSectionDescs, statement, name)
+            ? allocateAbsAssigned(*memories, statementMemory(*statement, kind), name, start,
+                                  length, overlay, error)
+            : allocateAbsUnassigned(*memories, name, start, length, overlay, error);
+    if (!placed) return false;
+  }
+  return true;
+}
+
+// The linker makes the stack, the .cinit table and the images itself; an
+// input section of one of those names would be placed twice.
+bool Linker::checkLinkerSectionNames(std::string& error) const {
+  for (const auto& [name, kind] : cScnType) {
+    if (kind == Coff::idata && cScnAbs.count(initImageName(name)) != 0) {
+      error = "section '" + initImageName(name) +
+              "' has the name of the ROM image of initialized data section '" + name + "'.";
+      return false;
+    }
+  }
+  for (const std::string* made : {&cStackScnName, &cCinitScnName}) {
+    if (made == &cStackScnName && !cStackGiven) continue;
+    if (cScnAbs.count(*made) != 0) {
+      error = "section '" + *made + "' of an input file has the name of a section that the "
+              "linker makes.";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool Linker::placeAssignedSections(const std::set<std::string>& images, std::string& error) {
+  for (const SectionDesc& statement : cSectionDescs) {
+    const std::string name = statement.getName();
+    const bool isImage = images.count(name) != 0;
+    const auto input = cScnAbs.find(name);
+    const bool isRelocatableInput = input != cScnAbs.end() && !input->second;
+    // Absolute sections, .cinit and names that nothing bears are passed over.
+    if (!isImage && !isRelocatableInput) continue;
+    if (!placeAssignedSection(statement, isImage, error)) return false;
+  }
+  return true;
+}
+
+bool Linker::placeAssignedSection(const SectionDesc& statement, bool isImage,
+                                  std::string& error) {
+  const std::string name = statement.getName();
+  if (isImage) return allocateInitImage(name, error);
+  const std::uint32_t length = lookupOr(cScnSize, name);
+  const Coff::ScnType kind = lookupOr(cScnType, name);
+  const bool overlay = lookupOr(cScnOverlay, name);
+  std::list<Memory>* memories = memoriesOfKind(name, kind);
+  if (memories == nullptr) {
+    error = unknownTypeMessage(name);
+    return false;
+  }
+  const std::string memoryName = statementMemory(statement, kind);
+  if (isDataKind(kind) && memoryName == "linear0") {
+    return allocateRelLinearAssigned(cLinearMemory, memoryName, name, length, overlay, error);
+  }
+  return allocateRelAssigned(*memories, memoryName, name, length, overlay, error);
+}
+
+bool Linker::placeUnassignedSections(const std::set<std::string>& images, std::string& error) {
+  const std::set<std::string> assigned = statementNames(cSectionDescs);
+  ScnSizeOrder order;
+  for (const auto& [name, absolute] : cScnAbs) {
+    const Coff::ScnType kind = lookupOr(cScnType, name);
+    if (!absolute && assigned.count(name) == 0 && kind != Coff::actrec) {
+      order.emplace(lookupOr(cScnSize, name), name);
+    }
+    const std::string image = initImageName(name);
+    if (kind == Coff::idata && assigned.count(image) == 0) {
+      // An image has no size of its own here: its entry of 0 is made now,
+      // so it comes after every unassigned section with bytes.
+      order.emplace(cScnSize.try_emplace(image, 0).first->second, image);
+    }
+  }
+  // Largest first; of equal sizes the one entered last.
+  for (auto entry = order.rbegin(); entry != order.rend(); ++entry) {
+    const auto& [size, name] = *entry;
+    if (images.count(name) != 0) {
+      if (!allocateInitImage(name, error)) return false;
+      continue;
+    }
+    std::list<Memory>* memories = memoriesOfKind(name, lookupOr(cScnType, name));
+    if (memories == nullptr) {
+      error = unknownTypeMessage(name);
+      return false;
+    }
+    if (!allocateRelUnassigned(*memories, name, size, lookupOr(cScnOverlay, name), error)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool Linker::placeActivationRecords(std::string& error) {
+  const std::set<std::string> assigned = statementNames(cSectionDescs);
+  ScnSizeOrder records;
+  for (const auto& [name, function] : cActRecSym) {
+    // A function whose aux entry names a section of another kind, or one
+    // that a SECTION statement places, has no activation record to overlay.
+    if (lookupOr(cScnType, name) != Coff::actrec || assigned.count(name) != 0) {
+      error = unknownTypeMessage(name);
+      return false;
+    }
+    records.emplace(lookupOr(cScnSize, name), name);
+  }
+  // Activation records go to the data banks only.
+  return allocateActUnassigned(records, cDataBanks, error);
+}

@@ -1,0 +1,75 @@
+// Relocatable sections: the linker chooses the address. A section goes to the
+// memory its SECTION statement names, to the linear memory, or, unnamed, to
+// the memory whose largest hole is the smallest that can hold it.
+#include <algorithm>
+#include <vector>
+
+#include "Linker.h"
+#include "PlacementSupport.h"
+#include "StringUtil.h"
+
+std::uint16_t Linker::relocatableAlignment(const std::string& scnName) const {
+  // Byte-addressed program memory holds 16-bit instructions at even addresses.
+  return cRomWidthBits == 8 && lookupOr(cScnType, scnName) == Coff::code ? 2 : 1;
+}
+
+bool Linker::allocateRelAssigned(std::list<Memory>& memories, const std::string& memoryName,
+                                 const std::string& scnName, std::uint32_t length, bool overlay,
+                                 std::string& error) {
+  auto memory = memories.begin();
+  if (!hasName(memories, memory, memoryName)) {
+    error = undefinedMemoryMessage(scnName, memoryName);
+    return false;
+  }
+  const std::uint16_t alignment = relocatableAlignment(scnName);
+  // PROTECTED and RESERVED do not matter: the script asked for this memory.
+  if (!memory->canFit(length, alignment)) {
+    error = "section '" + scnName + "' has a memory '" + memoryName +
+            "' which can not fit the section. ";
+    error += "Section '" + scnName + "' length=" + toHexString(length, 4) + ".";
+    return false;
+  }
+  memory->allocate(scnName, length, overlay, alignment);
+  cScnMem[scnName] = &*memory;
+  return true;
+}
+
+bool Linker::allocateRelUnassigned(std::list<Memory>& memories, const std::string& scnName,
+                                   std::uint32_t length, bool overlay, std::string& error) {
+  std::vector<MemoryCandidate> candidates;
+  for (Memory& memory : memories) {
+    const std::uint32_t hole = memory.largestHole();
+    if (!memory.isProtected() && hole != 0) candidates.emplace_back(&memory, hole);
+  }
+  // Smallest largest hole first; equal holes keep the order of the list.
+  std::stable_sort(candidates.begin(), candidates.end(), holeSizeLess);
+  const std::uint16_t alignment = relocatableAlignment(scnName);
+  for (const MemoryCandidate& candidate : candidates) {
+    Memory& memory = *candidate.first;
+    if (!memory.canFit(length, alignment)) continue;
+    memory.allocate(scnName, length, overlay, alignment);
+    cScnMem[scnName] = &memory;
+    return true;
+  }
+  error = "section '" + scnName + "' can not fit the section. ";
+  error += "Section '" + scnName + "' length=" + toHexString(length, 4);
+  return false;
+}
+
+bool Linker::allocateRelLinearAssigned(std::list<LinearMemory>& memories,
+                                       const std::string& memoryName,
+                                       const std::string& scnName, std::uint32_t length,
+                                       bool overlay, std::string& error) {
+  auto memory = memories.begin();
+  if (!hasName(memories, memory, memoryName)) {
+    error = undefinedMemoryMessage(scnName, memoryName);
+    return false;
+  }
+  if (!memory->allocate(scnName, length, overlay, 1)) {
+    error = "section '" + scnName + "' cannot be allocated due to insufficient large memory";
+    return false;
+  }
+  memory->setType(ram);
+  cScnMem[scnName] = &*memory;
+  return true;
+}
