@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace extract {
@@ -36,12 +37,16 @@ class CharStream {
   virtual bool supports(unsigned flags) const;
 };
 
-// A stream over a standard file the caller opens and closes.
+// A stream over a standard file the caller opens and closes. Input is read
+// in blocks into a buffer of the stream's own, and lines are taken from that
+// buffer a run of characters at a time; output goes to the file in whole
+// pieces. The file's position is kept where the stream's reader stands
+// whenever the stream writes, seeks or changes file.
 class FileStream : public CharStream {
  public:
   explicit FileStream(std::FILE* file = nullptr) : cFile(file) {}
 
-  void setFile(std::FILE* file) { cFile = file; }
+  void setFile(std::FILE* file);
   std::FILE* file() const { return cFile; }
 
   int getChar() override;
@@ -51,11 +56,29 @@ class FileStream : public CharStream {
   int write(const char* text, int count) override;
   int seek(long offset, int origin) override;
   void flush() override;
+  bool getLine(std::string& line, std::size_t size) override;
+  void putString(const std::string& text) override;
   void printf(const char* format, ...) override __attribute__((format(printf, 2, 3)));
   bool supports(unsigned flags) const override;
 
  private:
+  static constexpr std::size_t kBlockSize = 64 * 1024;
+
+  std::size_t buffered() const { return cEnd - cNext; }
+  // Reads the next block; false at the end of the file or on an error.
+  bool refill();
+  // Gives the unread buffered characters back to the file.
+  void dropBuffered();
+  // The next character; the stream's one per-character path.
+  int nextChar() {
+    if (cNext == cEnd && !refill()) return -1;
+    return static_cast<unsigned char>(cBlock[cNext++]);
+  }
+
   std::FILE* cFile;
+  std::unique_ptr<char[]> cBlock;
+  std::size_t cNext = 0;  // the next unread character of the block
+  std::size_t cEnd = 0;   // the end of the characters read into the block
 };
 
 }  // namespace extract

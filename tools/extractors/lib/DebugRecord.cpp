@@ -1,13 +1,18 @@
 #include "DebugRecord.h"
 
-#include <cstdio>
-
 namespace extract {
 
 std::string hexDigits(std::uint32_t value, int width) {
-  char digits[16];
-  int length = std::snprintf(digits, sizeof digits, "%0*X", width, static_cast<unsigned>(value));
-  return std::string(digits, static_cast<std::size_t>(length));
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  char digits[8];
+  int count = 0;
+  do {
+    digits[count++] = kDigits[value & 0xF];
+    value >>= 4;
+  } while (value != 0);
+  std::string text(width > count ? static_cast<std::size_t>(width - count) : 0, '0');
+  while (count > 0) text.push_back(digits[--count]);
+  return text;
 }
 
 void formatRecord(std::string& record, std::string_view address, std::string_view code, std::string_view label,

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "CharClass.h"
 #include "DebugRecord.h"
 #include "Platform.h"
 #include "Scanners.h"
@@ -40,12 +41,12 @@ DremoltConverter::DremoltConverter(const DremoltOptions& options, CharStream& co
     : cOptions(options), cConsole(console) {}
 
 bool DremoltConverter::isVersion2Header(const ListLine& line) const {
-  return line.startsWith("QORSK ") && line.startsWith("02.", 6) && platform::isDigitAscii(line.at(9)) &&
-         platform::isDigitAscii(line.at(10)) && line.startsWith("Released", 12);
+  return line.startsWith("QORSK ") && line.startsWith("02.", 6) && ascii::isDigit(line.at(9)) &&
+         ascii::isDigit(line.at(10)) && line.startsWith("Released", 12);
 }
 
 bool DremoltConverter::isErrorLine(const ListLine& line) const {
-  if (cLineCount < kFirstErrorLine || !line.startsWithNoCase("ERROR[") || !platform::isDigitAscii(line.at(6))) {
+  if (cLineCount < kFirstErrorLine || !line.startsWithNoCase("ERROR[") || !ascii::isDigit(line.at(6))) {
     return false;
   }
   const char* cursor = line.from(6);
@@ -58,7 +59,7 @@ bool DremoltConverter::isMacroLine(const ListLine& line) const {
   if (!cColumns->cMacroLines) return false;
   const char* cursor = line.from(cColumns->cLineNumber);
   skipSpace(cursor);
-  return cursor == line.from(kMacroMarkColumn) && *cursor == 'M' && platform::isSpaceAscii(cursor[1]);
+  return cursor == line.from(kMacroMarkColumn) && *cursor == 'M' && ascii::isSpace(cursor[1]);
 }
 
 // "LIST" alone, and the comment that closes a standard header, are not listed.
@@ -81,7 +82,7 @@ std::string DremoltConverter::codeField(const ListLine& line) const {
   std::string field = copyChars(line.from(cColumns->cCodeField), kCodeFieldWidth);
   std::size_t lastDigit = std::string::npos;
   for (std::size_t i = 0; i < field.size(); ++i) {
-    if (platform::isXDigitAscii(field[i])) {
+    if (ascii::isXDigit(field[i])) {
       lastDigit = i;
     } else if (field[i] != ' ') {
       return {};
@@ -92,16 +93,18 @@ std::string DremoltConverter::codeField(const ListLine& line) const {
 
 // A macro line's source is marked with the prefix and suffix, after the white
 // space it starts with.
-std::string DremoltConverter::sourceText(const ListLine& line, bool macro) const {
+std::string_view DremoltConverter::sourceText(const ListLine& line, bool macro) {
   const char* source = line.from(cColumns->cSource);
   if (!macro) return source;
   const char* text = source;
   skipSpace(text);
-  return std::string(source, text) + cOptions.cMacroPrefix + text + cOptions.cMacroSuffix;
+  cMacroSource.assign(source, text).append(cOptions.cMacroPrefix).append(text).append(cOptions.cMacroSuffix);
+  return cMacroSource;
 }
 
 LineOutcome DremoltConverter::convertLine(std::string_view rawLine, std::string& record) {
-  ListLine line(rawLine);
+  cLine.assign(rawLine);
+  ListLine& line = cLine;
   if (isVersion2Header(line)) {
     cConsole.putString("Assuming QORSK v2.xx list file.\n");
     cColumns = &kVersion2Columns;
@@ -132,7 +135,7 @@ LineOutcome DremoltConverter::convertLine(std::string_view rawLine, std::string&
 
   std::optional<std::uint32_t> address;
   std::string code;
-  if (platform::isXDigitAscii(line.at(0))) {
+  if (ascii::isXDigit(line.at(0))) {
     const char* cursor = line.from(0);
     int value = 0;
     scanHex(cursor, value);
@@ -141,8 +144,9 @@ LineOutcome DremoltConverter::convertLine(std::string_view rawLine, std::string&
   }
   if (hasSkippedSource(line)) return LineOutcome::Skipped;
 
-  std::string label;
-  if (platform::isAlnumAscii(line.at(columns.cSource))) {
+  std::string& label = cLabel;
+  label.clear();
+  if (ascii::isAlnum(line.at(columns.cSource))) {
     const char* cursor = line.from(columns.cSource);
     scanToken(cursor, label, " \t", kMaxLabelLength);
   }

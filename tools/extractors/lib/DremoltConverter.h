@@ -44,7 +44,7 @@ class DremoltConverter : public LineConverter {
   bool hasSkippedSource(const ListLine& line) const;
   bool isOriginLine(const ListLine& line) const;
   std::string codeField(const ListLine& line) const;
-  std::string sourceText(const ListLine& line, bool macro) const;
+  std::string_view sourceText(const ListLine& line, bool macro);
 
   static const ColumnSet kCurrentColumns;
   static const ColumnSet kVersion2Columns;
@@ -53,6 +53,10 @@ class DremoltConverter : public LineConverter {
   CharStream& cConsole;
   const ColumnSet* cColumns = &kCurrentColumns;
   std::string cPreviousLine;
+  // Kept from line to line, so that a line costs no allocation.
+  ListLine cLine;
+  std::string cLabel;
+  std::string cMacroSource;
   int cLineCount = 0;
   int cErrorCount = 0;
 };

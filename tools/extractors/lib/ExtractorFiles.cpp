@@ -17,7 +17,17 @@ void InputFile::close() {
   cFile = nullptr;
 }
 
-OutputFile::OutputFile(const std::string& name) : cName(name), cFile(std::fopen(name.c_str(), "w")) {}
+namespace {
+
+constexpr std::size_t kOutputBufferSize = 64 * 1024;
+
+}  // namespace
+
+OutputFile::OutputFile(const std::string& name) : cName(name), cFile(std::fopen(name.c_str(), "w")) {
+  if (!cFile) return;
+  cBuffer = std::make_unique_for_overwrite<char[]>(kOutputBufferSize);
+  std::setvbuf(cFile, cBuffer.get(), _IOFBF, kOutputBufferSize);
+}
 
 OutputFile::~OutputFile() { close(); }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace extract {
@@ -43,6 +44,8 @@ class OutputFile {
 
  private:
   std::string cName;
+  // The file's buffer: large, so that the debug data goes out in few writes.
+  std::unique_ptr<char[]> cBuffer;
   std::FILE* cFile = nullptr;
 };
 

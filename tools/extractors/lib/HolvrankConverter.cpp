@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "CharClass.h"
 #include "DebugRecord.h"
 #include "ListLine.h"
 #include "Platform.h"
@@ -35,10 +36,16 @@ std::optional<std::uint32_t> readAddress(const ListLine& line) {
 
 std::string codeBytes(std::string_view field) {
   std::string code;
+  codeBytes(field, code);
+  return code;
+}
+
+void codeBytes(std::string_view field, std::string& code) {
+  code.clear();
   bool anyDigit = false;
   for (char c : field) {
-    if (platform::isXDigitAscii(c)) {
-      bool pairs = !code.empty() && platform::isXDigitAscii(code.back());
+    if (ascii::isXDigit(c)) {
+      bool pairs = !code.empty() && ascii::isXDigit(code.back());
       code += c;
       if (pairs) code += ' ';
       anyDigit = true;
@@ -46,17 +53,18 @@ std::string codeBytes(std::string_view field) {
       break;
     }
   }
-  if (!anyDigit) return {};
-  if (code.back() == ' ') {
+  if (!anyDigit) {
+    code.clear();
+  } else if (code.back() == ' ') {
     code.pop_back();
   } else if (code.size() >= 2 && code[code.size() - 2] == ' ') {
     code.erase(code.size() - 2, 1);
   }
-  return code;
 }
 
 LineOutcome HolvrankConverter::convertLine(std::string_view rawLine, std::string& record) {
-  ListLine line(rawLine);
+  cLine.assign(rawLine);
+  ListLine& line = cLine;
   if (line.startsWith(kStopLine)) return LineOutcome::Stop;
   if (line.size() < kMinimumLength || line.startsWith("File")) return LineOutcome::Skipped;
   const char* cursor = line.from(kLineNumberColumn);
@@ -64,9 +72,11 @@ LineOutcome HolvrankConverter::convertLine(std::string_view rawLine, std::string
   if (!scanDecimal(cursor, lineNumber)) return LineOutcome::Skipped;
 
   std::optional<std::uint32_t> address = readAddress(line);
-  std::string code = codeBytes(std::string_view(line.text()).substr(kCodeColumn, kCodeWidth));
-  std::string label;
-  if (platform::isAlnumAscii(line.at(kLabelColumn))) {
+  std::string& code = cCode;
+  codeBytes(std::string_view(line.text()).substr(kCodeColumn, kCodeWidth), code);
+  std::string& label = cLabel;
+  label.clear();
+  if (ascii::isAlnum(line.at(kLabelColumn))) {
     cursor = line.from(kLabelColumn);
     scanToken(cursor, label, " \t", kMaxLabelLength);
   }

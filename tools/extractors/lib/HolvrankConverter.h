@@ -6,6 +6,7 @@
 
 #include "CharStream.h"
 #include "LineConverter.h"
+#include "ListLine.h"
 
 namespace extract::holvrank {
 
@@ -17,11 +18,17 @@ class HolvrankConverter : public LineConverter {
 
  private:
   int cLineCount = 0;
+  // Kept from line to line, so that a line costs no allocation.
+  ListLine cLine;
+  std::string cCode;
+  std::string cLabel;
 };
 
 // The code bytes of the field: digits in blank-separated pairs ("8E0C" and
 // "8E 0C" give "8E 0C"; an odd last digit joins the pair before it).
 std::string codeBytes(std::string_view field);
+// The same, into `code`.
+void codeBytes(std::string_view field, std::string& code);
 
 // Converts the whole list file; returns the number of lines written.
 int convertListFile(CharStream& input, CharStream& output);

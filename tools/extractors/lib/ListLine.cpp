@@ -1,10 +1,13 @@
 #include "ListLine.h"
 
+#include "CharClass.h"
 #include "Platform.h"
 
 namespace extract {
 
-ListLine::ListLine(std::string_view line) : cText(line.substr(0, line.find('\0'))) {}
+ListLine::ListLine(std::string_view line) { assign(line); }
+
+void ListLine::assign(std::string_view line) { cText.assign(line.substr(0, line.find('\0'))); }
 
 bool ListLine::startsWith(std::string_view prefix, std::size_t col) const {
   return col <= cText.size() && std::string_view(cText).substr(col).starts_with(prefix);
@@ -16,7 +19,7 @@ bool ListLine::startsWithNoCase(std::string_view prefix) const {
 
 void ListLine::trimTrailingSpace() {
   std::size_t end = cText.size();
-  while (end > 1 && platform::isSpaceAscii(cText[end - 1])) --end;
+  while (end > 1 && ascii::isSpace(cText[end - 1])) --end;
   cText.resize(end);
 }
 

@@ -11,7 +11,11 @@ namespace extract {
 
 class ListLine {
  public:
+  ListLine() = default;
   explicit ListLine(std::string_view line);
+
+  // Takes the next line into the same storage.
+  void assign(std::string_view line);
 
   std::size_t size() const { return cText.size(); }
   const std::string& text() const { return cText; }

@@ -2,21 +2,13 @@
 
 #include <cstdint>
 
+#include "CharClass.h"
 #include "Platform.h"
 
 namespace extract {
 
-namespace {
-
-int hexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  return platform::toLowerAscii(c) - 'a' + 10;
-}
-
-}  // namespace
-
 bool skipSpace(const char*& cursor) {
-  while (*cursor != '\0' && platform::isSpaceAscii(*cursor)) ++cursor;
+  while (*cursor != '\0' && ascii::isSpace(*cursor)) ++cursor;
   return *cursor != '\0';
 }
 
@@ -25,7 +17,7 @@ bool matchKeyword(const char*& cursor, std::string_view keyword) {
   const char* text = cursor;
   skipSpace(text);
   for (char k : keyword) {
-    if (*text == '\0' || platform::toLowerAscii(*text) != platform::toLowerAscii(k)) {
+    if (*text == '\0' || ascii::toLower(*text) != ascii::toLower(k)) {
       cursor = entry;
       return false;
     }
@@ -37,19 +29,19 @@ bool matchKeyword(const char*& cursor, std::string_view keyword) {
 
 bool scanDecimal(const char*& cursor, int& value) {
   skipSpace(cursor);
-  bool found = platform::isDigitAscii(*cursor);
+  bool found = ascii::isDigit(*cursor);
   std::uint32_t number = 0;
-  while (platform::isDigitAscii(*cursor)) number = number * 10u + static_cast<std::uint32_t>(*cursor++ - '0');
+  while (ascii::isDigit(*cursor)) number = number * 10u + static_cast<std::uint32_t>(*cursor++ - '0');
   value = static_cast<int>(number);
   return found;
 }
 
 bool scanHex(const char*& cursor, int& value) {
   skipSpace(cursor);
-  bool found = platform::isXDigitAscii(*cursor);
+  bool found = ascii::isXDigit(*cursor);
   std::uint32_t number = 0;
-  while (platform::isXDigitAscii(*cursor)) {
-    number = (number << 4) | static_cast<std::uint32_t>(hexDigitValue(*cursor++));
+  while (ascii::isXDigit(*cursor)) {
+    number = (number << 4) | static_cast<std::uint32_t>(ascii::hexValue(*cursor++));
   }
   value = static_cast<int>(number);
   return found;
@@ -91,8 +83,8 @@ std::string copyChars(const char* source, std::size_t count) {
 bool scanIdentifier(const char*& cursor, std::string& identifier) {
   identifier.clear();
   skipSpace(cursor);
-  if (!platform::isAlphaAscii(*cursor) && *cursor != '_') return false;
-  while (platform::isAlnumAscii(*cursor) || *cursor == '_') identifier.push_back(*cursor++);
+  if (!ascii::isAlpha(*cursor) && *cursor != '_') return false;
+  while (ascii::isAlnum(*cursor) || *cursor == '_') identifier.push_back(*cursor++);
   return true;
 }
 

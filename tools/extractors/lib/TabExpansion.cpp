@@ -1,5 +1,7 @@
 #include "TabExpansion.h"
 
+#include <algorithm>
+
 #include "Platform.h"
 
 namespace extract {
@@ -24,23 +26,32 @@ long nextStop(long col, std::span<const int> stops) {
 std::string expandTabs(std::string_view source, int sourceLimit, std::size_t size,
                        std::span<const int> stops, char fill) {
   std::string result;
-  result.reserve(size < 256 ? size : 256);
+  expandTabs(source, sourceLimit, size, stops, fill, result);
+  return result;
+}
+
+void expandTabs(std::string_view source, int sourceLimit, std::size_t size, std::span<const int> stops,
+                char fill, std::string& result) {
+  result.clear();
+  source = source.substr(0, source.find('\0'));
+  if (sourceLimit >= 0) source = source.substr(0, static_cast<std::size_t>(sourceLimit));
   std::size_t taken = 0;
-  while (taken < source.size() && source[taken] != '\0' &&
-         (sourceLimit < 0 || taken < static_cast<std::size_t>(sourceLimit)) && result.size() < size) {
-    char c = source[taken++];
-    if (c != '\t') {
-      result.push_back(c);
-      continue;
-    }
+  while (taken < source.size() && result.size() < size) {
+    // The characters up to the next tab go over as one piece.
+    const std::size_t tab = source.find('\t', taken);
+    const std::size_t piece = std::min(std::min(tab, source.size()) - taken, size - result.size());
+    result.append(source, taken, piece);
+    taken += piece;
+    if (taken == source.size() || result.size() >= size) break;
+    ++taken;  // the tab
     long stop = nextStop(static_cast<long>(result.size()), stops);
     if (stop < 0) {
       result.push_back(' ');
       continue;
     }
-    while (static_cast<long>(result.size()) < stop && result.size() < size) result.push_back(fill);
+    const std::size_t end = std::min(static_cast<std::size_t>(stop), size);
+    if (result.size() < end) result.append(end - result.size(), fill);
   }
-  return result;
 }
 
 }  // namespace extract

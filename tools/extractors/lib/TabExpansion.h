@@ -15,5 +15,8 @@ namespace extract {
 // and a tab past the last stop becomes one blank.
 std::string expandTabs(std::string_view source, int sourceLimit, std::size_t size,
                        std::span<const int> stops, char fill);
+// The same, into `result` (its storage is reused from line to line).
+void expandTabs(std::string_view source, int sourceLimit, std::size_t size, std::span<const int> stops,
+                char fill, std::string& result);
 
 }  // namespace extract

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "CharClass.h"
 #include "DebugRecord.h"
 #include "ListLine.h"
 #include "Platform.h"
@@ -24,18 +25,21 @@ constexpr std::size_t kMaxLabelLength = 127;
 }  // namespace
 
 LineOutcome TorlexConverter::convertLine(std::string_view rawLine, std::string& record) {
-  ListLine asRead(rawLine);
-  if (asRead.text() == kStopLine) return LineOutcome::Stop;
+  const std::string_view asRead = rawLine.substr(0, rawLine.find('\0'));
+  if (asRead == kStopLine) return LineOutcome::Stop;
   ++cLineCount;
-  ListLine line(expandTabs(asRead.text(), -1, kExpandedLineRoom, {}, ' '));
-  if (cLineCount <= kHeaderLines || platform::isAlphaAscii(line.at(0))) return LineOutcome::Skipped;
+  if (cLineCount <= kHeaderLines) return LineOutcome::Skipped;
+  expandTabs(asRead, -1, kExpandedLineRoom, {}, ' ', cExpanded);
+  cLine.assign(cExpanded);
+  const ListLine& line = cLine;
+  if (ascii::isAlpha(line.at(0))) return LineOutcome::Skipped;
 
   std::size_t n = line.size();
   std::optional<std::uint32_t> address;
   std::optional<std::uint32_t> code;
   std::optional<std::size_t> labelColumn;
   std::size_t sourceColumn = 0;
-  if (n > 18 && platform::isDigitAscii(line.at(0))) {
+  if (n > 18 && ascii::isDigit(line.at(0))) {
     const char* cursor = line.from(0);
     int value = 0;
     scanHex(cursor, value);
@@ -49,8 +53,9 @@ LineOutcome TorlexConverter::convertLine(std::string_view rawLine, std::string& 
     sourceColumn = kCommentColumn;
   }
 
-  std::string label;
-  if (labelColumn && platform::isAlphaAscii(line.at(*labelColumn))) {
+  std::string& label = cLabel;
+  label.clear();
+  if (labelColumn && ascii::isAlpha(line.at(*labelColumn))) {
     const char* cursor = line.from(*labelColumn);
     scanToken(cursor, label, ":", kMaxLabelLength);
   }

@@ -5,6 +5,7 @@
 
 #include "CharStream.h"
 #include "LineConverter.h"
+#include "ListLine.h"
 
 namespace extract::torlex {
 
@@ -16,6 +17,10 @@ class TorlexConverter : public LineConverter {
 
  private:
   int cLineCount = 0;
+  // Kept from line to line, so that a line costs no allocation.
+  std::string cExpanded;
+  ListLine cLine;
+  std::string cLabel;
 };
 
 // Converts the whole list file; returns the number of lines counted.
