@@ -502,4 +502,152 @@ TEST_F(TobarCommands, EveryTruncationOfALibraryEndsCleanly) {
   }
 }
 
+// Extracted members read back: each is laid out in the writer's own
+// arrangement before it is written, whatever form it was stored in.
+
+// `a` with its relocations stored before its raw data.
+std::string reorderedImage(const ObjectBuilder& object) {
+  const testsupport::ObjectLayout layout = object.layout();
+  std::string image = object.bytes();
+  const std::string data = image.substr(layout.rawData, layout.relocations - layout.rawData);
+  const std::string relocs = image.substr(layout.relocations, 12);
+  image.replace(layout.rawData, data.size() + relocs.size(), relocs + data);
+  testsupport::patch32(image, layout.sections[0].header + 20, layout.rawData + 12);
+  testsupport::patch32(image, layout.sections[0].header + 24, layout.rawData);
+  return image;
+}
+
+TEST_F(TobarCommands, ExtractedMembersReadBack) {
+  // A short-form member and what it becomes in the full form: the optional
+  // header zeroed, relocations of type 4, the ".file" name in the string
+  // table, line entries with their flag.
+  ObjectBuilder shortForm;
+  shortForm.fileHeader(0x1240, 0, kTimeB).shortForm(0);
+  auto& code = shortForm.section(".code", 0x20, 0);
+  code.data({1, 2, 3, 4}).reloc(2, 2, 0, 6).shortLine(0, 0).shortLine(0x10, 12);
+  shortForm.symbol(".file", 0, -2, 0, 103).auxFile("s.c");
+  shortForm.symbol("_s", 0, code, 0x20, 2);
+  ObjectBuilder full;
+  full.fileHeader(0x1240, 0, kTimeB).optionalHeader(0, 0, 0, 0, 0);
+  auto& fullCode = full.section(".code", 0x20, 0);
+  fullCode.data({1, 2, 3, 4}).reloc(2, 2, 0, 4).line(0, 12, 0x10, 1, 0);
+  full.symbol(".file", 0, -2, 0, 103).auxFile("s.c");
+  full.symbol("_s", 0, fullCode, 0x20, 2);
+
+  LibraryBuilder lib;
+  lib.member("a.o", reorderedImage(a), kTimeA);
+  lib.member("obj\\s.o", shortForm);  // last: its image is shorter than it reads
+  writeFile(dir.file("app.lib"), lib.bytes());
+  const auto result = run({"/x", "app.lib"});
+  EXPECT_EQ(result.output, banner() + "Error - Coff file 'obj\\s.o' missing optional file header.\n" +
+                               "Extracting member 'a.o'.\nExtracting member 'obj\\s.o'.\n" +
+                               summary(1));
+  EXPECT_EQ(result.status, 1);  // the short form is reported as an error when read
+  EXPECT_EQ(readFile(dir.file("a.o")), a.bytes());
+  EXPECT_EQ(readFile(dir.file("s.o")), full.bytes());
+
+  // Both read back as they are, also through the librarian.
+  const auto created = run({"/c", "again.lib", "a.o", "s.o"});
+  EXPECT_EQ(created.output, banner() + summary(0));
+  EXPECT_EQ(readFile(dir.file("again.lib")), libraryOf({{"a.o", &a}, {"s.o", &full}}));
+}
+
+// Two members whose stored names reduce to one plain file name: nothing is
+// written, and the message names both.
+TEST_F(TobarCommands, ExtractRefusesTwoMembersForOneFile) {
+  putLibrary({{"obj\\a.o", &a}, {"b.o", &b}, {"lib\\a.o", &c}});
+  const std::string message =
+      "Error - Members 'obj\\a.o' and 'lib\\a.o' would both be extracted to 'a.o'.\n";
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"/x", "app.lib"}, {"/x", "app.lib", "lib\\a.o", "obj\\a.o"}}) {
+    const auto result = run(arguments);
+    EXPECT_EQ(result.status, 1);
+    if (arguments.size() == 2) {
+      EXPECT_EQ(result.output, banner() + message + summary(1));
+    } else {
+      EXPECT_EQ(result.output, banner() +
+                                   "Error - Members 'lib\\a.o' and 'obj\\a.o' would both be "
+                                   "extracted to 'a.o'.\n" +
+                                   summary(1));
+    }
+    EXPECT_EQ(directoryNames(dir.path()), std::vector<std::string>{"app.lib"});
+  }
+  // One of them alone, or the same one twice, is fine.
+  EXPECT_EQ(run({"/x", "app.lib", "lib\\a.o", "lib\\a.o"}).status, 0);
+  EXPECT_EQ(readFile(dir.file("a.o")), c.bytes());
+}
+
+// Library and member names up to the file system's limit of 255 bytes: the
+// temporary files beside them fit too.
+TEST_F(TobarCommands, NamesUpToTheLengthLimit) {
+  for (const std::size_t length : {std::size_t{249}, std::size_t{255}}) {
+    SCOPED_TRACE(length);
+    TempDir work;
+    const std::string library = std::string(length - 4, 'l') + ".lib";
+    const std::string member = std::string(length - 2, 'm') + ".o";
+    writeFile(work.file(member), a.bytes());
+    EXPECT_EQ(tobar(work.path(), {"/c", library, member}).output, banner() + summary(0));
+    EXPECT_EQ(readFile(work.file(library)), libraryOf({{member, &a}}));
+    writeFile(work.file(member), newB.bytes());
+    EXPECT_EQ(tobar(work.path(), {"/r", library, member}).status, 0);
+    EXPECT_EQ(readFile(work.file(library)), libraryOf({{member, &newB}}));
+    std::filesystem::remove(work.file(member));
+    EXPECT_EQ(tobar(work.path(), {"/q", "/x", library}).output, "");
+    EXPECT_EQ(readFile(work.file(member)), newB.bytes());
+    EXPECT_EQ(tobar(work.path(), {"/d", library, member}).status, 0);
+    EXPECT_EQ(readFile(work.file(library)), libraryOf({}));
+    EXPECT_EQ(directoryNames(work.path()), (std::vector<std::string>{library, member}));
+  }
+}
+
+// A member that fails the object check no longer makes the library
+// unusable for the librarian: listing flags it, deleting and replacing keep
+// working (a warning for such a member that stays in the library), and
+// extracting refuses to hand it out (an error: the tools would refuse the
+// file), while the other members can still be extracted.
+TEST_F(TobarCommands, MemberThatFailsTheObjectCheck) {
+  ObjectBuilder bad = object("_bad", {1, 2}, kTimeA);
+  bad.symbol("_lost", 0, 9, 0, 2);  // section 9 of an object with one
+  const std::string check = "Coff file 'bad.o' symbol[1] has an invalid n_scnum.\n";
+  const std::string library = libraryOf({{"a.o", &a}, {"bad.o", &bad}});
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string output;  // after the banner
+    int status;
+    std::string libraryAfter;
+    std::vector<std::string> files;
+  } cases[] = {
+      {{"/t", "app.lib"},
+       listingLine("a.o", a, "Sun Sep 13 12:26:40 2020") + "Warning - " + check +
+           listingLine("bad.o", bad, "Sun Sep 13 12:26:40 2020") + summary(0),
+       0, library, {"app.lib", "good.o"}},
+      {{"/d", "app.lib", "bad.o"}, summary(0), 0, libraryOf({{"a.o", &a}}), {"app.lib", "good.o"}},
+      {{"/d", "app.lib", "a.o"}, "Warning - " + check + summary(0), 0,
+       libraryOf({{"bad.o", &bad}}), {"app.lib", "good.o"}},
+      {{"/r", "app.lib", "a.o"}, "Warning - " + check + summary(0), 0, library,
+       {"a.o", "app.lib", "good.o"}},
+      {{"/x", "app.lib"}, "Error - " + check + summary(1), 1, library, {"app.lib", "good.o"}},
+      {{"/x", "app.lib", "a.o"}, "Extracting member 'a.o'.\n" + summary(0), 0, library,
+       {"a.o", "app.lib", "good.o"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0] + " " + (c.arguments.size() > 2 ? c.arguments[2] : ""));
+    TempDir work;
+    writeFile(work.file("app.lib"), library);
+    writeFile(work.file("good.o"), b.bytes());
+    if (c.arguments[0] == "/r") writeFile(work.file("a.o"), a.bytes());
+    const auto result = tobar(work.path(), c.arguments);
+    EXPECT_EQ(result.output, banner() + c.output);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(readFile(work.file("app.lib")), c.libraryAfter);
+    EXPECT_EQ(directoryNames(work.path()), c.files);
+  }
+  // Replacing the bad member mends the library.
+  writeFile(dir.file("app.lib"), library);
+  put("bad.o", b);
+  const auto mended = run({"/r", "app.lib", "bad.o"});
+  EXPECT_EQ(mended.output, banner() + summary(0));
+  EXPECT_EQ(readFile(dir.file("app.lib")), libraryOf({{"a.o", &a}, {"bad.o", &b}}));
+}
+
 }  // namespace

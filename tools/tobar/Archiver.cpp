@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -37,6 +38,21 @@ const char* commandName(int command) {
 
 void reportError(const char* where, const std::string& text) {
   Message::report(msgError, where, text, false);
+}
+
+// The librarian reads members without refusing the library for one that
+// fails the object check, so that it can still list, delete and replace it;
+// each command checks the members it keeps or hands out itself.
+std::unique_ptr<Archive> readLibrary(const std::string& name) {
+  return Archive::make(name, Archive::MemberCheck::leaveToCaller);
+}
+
+// A library that keeps a member the linker would refuse is still written,
+// with a warning for that member.
+void warnAboutBadMembers(const Archive& archive) {
+  for (const auto& member : archive.cMembers) {
+    if (member) member->verify(msgWarning);
+  }
 }
 
 // The first member added under exactly this name (case and separators
@@ -147,6 +163,9 @@ bool Archiver::extractMember(const Coff& member) {
   }
   Coff copy(member);
   copy.cName = fileName;  // messages name the file the user gets
+  // The image must stand in the writer's own arrangement: a member read in
+  // the short form or with its parts in another order would not read back.
+  copy.layOut();
   FileReplacer replacer(fileName);
   FileHandle file(replacer.create() ? std::fopen(replacer.temporaryName().c_str(), "wb") : nullptr);
   if (!file) {
@@ -159,6 +178,28 @@ bool Archiver::extractMember(const Coff& member) {
     return false;
   }
   return true;
+}
+
+bool Archiver::canExtract(const std::vector<const Coff*>& chosen) {
+  bool clean = true;
+  std::map<std::string, const Coff*> byFile;  // plain file name -> first member
+  for (const Coff* member : chosen) {
+    const auto [first, added] = byFile.try_emplace(plainFileName(member->cName), member);
+    if (added) {
+      // An extracted member is meant to be used again; the tools would refuse
+      // one that fails the object check.
+      if (!member->verify(msgError)) clean = false;
+      continue;
+    }
+    // The same member named twice is written once; two members would be
+    // written to one file, the first lost.
+    if (first->second == member || first->first.empty()) continue;
+    reportError("Archiver::cmdExtract", "Members '" + first->second->cName + "' and '" +
+                                            member->cName + "' would both be extracted to '" +
+                                            first->first + "'.");
+    clean = false;
+  }
+  return clean;
 }
 
 void Archiver::reportNotMember(const std::string& name, const char* where) const {
@@ -180,11 +221,13 @@ bool Archiver::cmdCreate() {
 }
 
 bool Archiver::cmdList() {
-  const std::unique_ptr<Archive> archive = Archive::make(cArchive);
+  const std::unique_ptr<Archive> archive = readLibrary(cArchive);
   if (!archive) return false;
   if (Message::isQuiet()) return true;
   for (const auto& member : archive->cMembers) {
     if (!member) continue;
+    // A listing shows every member; one the linker would refuse is flagged.
+    member->verify(msgWarning);
     const std::string quoted = "'" + member->cName + "'";
     std::printf("Member: %-25s  Size: %-6d Date: %s \n", quoted.c_str(),
                 static_cast<int>(member->size()), dateText(member->cFileHdr.f_timdat).c_str());
@@ -193,7 +236,7 @@ bool Archiver::cmdList() {
 }
 
 bool Archiver::cmdDelete() {
-  const std::unique_ptr<Archive> archive = Archive::make(cArchive);
+  const std::unique_ptr<Archive> archive = readLibrary(cArchive);
   if (!archive) return false;
   bool allFound = true;
   for (const std::string& name : cMembers) {
@@ -206,15 +249,18 @@ bool Archiver::cmdDelete() {
     archive->cMembers.erase(found);
   }
   if (!allFound) return false;
+  warnAboutBadMembers(*archive);
   return saveLibrary(*archive);
 }
 
 bool Archiver::cmdReplace() {
-  const std::unique_ptr<Archive> archive = Archive::make(cArchive);
+  const std::unique_ptr<Archive> archive = readLibrary(cArchive);
   if (!archive) return false;
+  std::vector<const Coff*> added;  // passed the check when read
   for (const std::string& name : cMembers) {
     std::unique_ptr<Coff> object = readObject(name);
     if (!object) return false;
+    added.push_back(object.get());
     const auto found = findMember(*archive, name);
     if (found != archive->cMembers.end()) {
       *found = std::move(object);
@@ -222,11 +268,16 @@ bool Archiver::cmdReplace() {
       archive->cMembers.push_back(std::move(object));
     }
   }
+  for (const auto& member : archive->cMembers) {
+    if (member && std::find(added.begin(), added.end(), member.get()) == added.end()) {
+      member->verify(msgWarning);
+    }
+  }
   return saveLibrary(*archive);
 }
 
 bool Archiver::cmdExtract() {
-  const std::unique_ptr<Archive> archive = Archive::make(cArchive);
+  const std::unique_ptr<Archive> archive = readLibrary(cArchive);
   if (!archive) return false;
   std::vector<const Coff*> chosen;
   if (cMembers.empty()) {
@@ -246,6 +297,7 @@ bool Archiver::cmdExtract() {
     }
     if (!allFound) return false;
   }
+  if (!canExtract(chosen)) return false;
   for (const Coff* member : chosen) {
     if (!Message::isQuiet()) std::printf("Extracting member '%s'.\n", member->cName.c_str());
     if (!extractMember(*member)) return false;

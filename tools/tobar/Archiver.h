@@ -33,6 +33,10 @@ class Archiver : public ArParserClient {
   static bool saveLibrary(Archive& archive);
   // Writes one member into the current directory under its plain file name.
   static bool extractMember(const Coff& member);
+  // Whether the chosen members may be written: each passes the object check
+  // and no two of them would be written to the same file. Reports every
+  // fault before anything is written.
+  static bool canExtract(const std::vector<const Coff*>& chosen);
   void reportNotMember(const std::string& name, const char* where) const;
 
   int cCmd = 0;

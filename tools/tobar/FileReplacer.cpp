@@ -19,6 +19,15 @@ mode_t modeFor(const std::string& target) {
   return 0666 & ~mask;
 }
 
+// The temporary file's name beside the target: its directory and a short
+// name of its own, so that it fits wherever the target's name fits (the
+// target's name with a suffix would not when it is near the length limit).
+std::string temporaryPattern(const std::string& target) {
+  const std::size_t slash = target.rfind('/');
+  const std::string directory = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  return directory + ".tobar.XXXXXX";
+}
+
 }  // namespace
 
 FileReplacer::FileReplacer(std::string target) : cTarget(std::move(target)) {}
@@ -28,7 +37,7 @@ FileReplacer::~FileReplacer() {
 }
 
 bool FileReplacer::create() {
-  std::string pattern = cTarget + ".XXXXXX";
+  std::string pattern = temporaryPattern(cTarget);
   const int fd = ::mkstemp(pattern.data());
   if (fd < 0) return false;
   cTemporary = pattern;
