@@ -1,0 +1,169 @@
+#include "ExampleModule.h"
+
+#include <stdexcept>
+
+#include "ObjectBuilder.h"
+
+namespace examples {
+namespace {
+
+constexpr uint16_t kFileMagic = 0x1240;
+constexpr uint16_t kOptionalMagic = 0x5678;
+constexpr uint32_t kTimeStamp = 0x65A0C000;  // a fixed date keeps the objects reproducible
+constexpr int8_t kFileClass = 103;
+constexpr int8_t kEndOfFileClass = 107;
+constexpr int16_t kDebugSection = -2;
+constexpr uint32_t kFunctionType = 0x40;  // first derived type: function
+
+}  // namespace
+
+Module::Module(std::string sourceName, Target target)
+    : cSourceName(std::move(sourceName)), cTarget(target) {}
+
+Module::Section& Module::current() {
+  if (cSections.empty()) throw std::logic_error(cSourceName + ": code outside a section");
+  return cSections.back();
+}
+
+uint32_t Module::here() const {
+  const Section& section = cSections.back();
+  if (section.flags & kCode) {
+    return section.address + static_cast<uint32_t>(section.bytes.size()) / cTarget.bytesPerAddress;
+  }
+  return section.address + static_cast<uint32_t>(section.bytes.size()) + section.reserved;
+}
+
+Module& Module::text(const std::string& line) {
+  cLines.push_back(line);
+  return *this;
+}
+
+Module& Module::externs(const std::string& line, const std::vector<std::string>& names) {
+  text(line);
+  for (const std::string& name : names) addSymbol({.name = name});
+  return *this;
+}
+
+Module& Module::section(const std::string& line, const std::string& name, uint32_t flags,
+                        uint32_t address) {
+  text(line);
+  cSections.push_back({.name = name, .flags = flags, .address = address});
+  return *this;
+}
+
+Module& Module::label(const std::string& line, const std::string& name, int8_t sclass) {
+  text(line);
+  addSymbol({.name = name, .section = static_cast<int>(cSections.size()) - 1, .value = here(),
+             .sclass = sclass});
+  return *this;
+}
+
+Module& Module::function(const std::string& line, const std::string& name, int8_t sclass,
+                         const FunctionInfo& info) {
+  label(line, name, sclass);
+  cSymbols.back().isFunction = true;
+  cSymbols.back().function = info;
+  return *this;
+}
+
+Module& Module::op(const std::string& line, std::initializer_list<uint16_t> words,
+                   const std::vector<Use>& uses) {
+  text(line);
+  Section& section = current();
+  const uint32_t start = static_cast<uint32_t>(section.bytes.size());
+  for (const Use& use : uses) section.fixups.push_back({start + 2 * use.word, use});
+  for (uint16_t word : words) {
+    section.lines.push_back({lineNumber(), here()});
+    section.bytes += static_cast<char>(word & 0xFF);
+    section.bytes += static_cast<char>(word >> 8);
+  }
+  return *this;
+}
+
+Module& Module::bytes(const std::string& line, std::initializer_list<uint8_t> values) {
+  text(line);
+  for (uint8_t value : values) current().bytes += static_cast<char>(value);
+  return *this;
+}
+
+Module& Module::reserve(const std::string& line, const std::string& name, int8_t sclass,
+                        uint32_t count) {
+  label(line, name, sclass);
+  current().reserved += count;
+  return *this;
+}
+
+void Module::addSymbol(Symbol symbol) { cSymbols.push_back(std::move(symbol)); }
+
+std::string Module::source() const {
+  std::string text;
+  for (const std::string& line : cLines) text += line + "\n";
+  return text;
+}
+
+// Symbol-table index of a symbol: ".file" and its aux entry come first, and
+// every function is followed by its aux entries.
+uint32_t Module::symbolIndex(const std::string& name) const {
+  uint32_t index = 2;
+  for (const Symbol& symbol : cSymbols) {
+    if (symbol.name == name) return index;
+    index += 1;
+    if (symbol.isFunction) {
+      index += 1 + static_cast<uint32_t>(symbol.function.calls.size()) +
+               (symbol.function.interruptKind != 0 ? 1 : 0);
+    }
+  }
+  throw std::logic_error(cSourceName + ": no symbol " + name);
+}
+
+int Module::sectionNumber(const std::string& name) const {
+  for (size_t i = 0; i < cSections.size(); ++i) {
+    if (cSections[i].name == name) return static_cast<int>(i) + 1;
+  }
+  throw std::logic_error(cSourceName + ": no section " + name);
+}
+
+std::string Module::object() const {
+  testsupport::ObjectBuilder obj;
+  obj.fileHeader(kFileMagic, 0, kTimeStamp)
+      .optionalHeader(kOptionalMagic, 0, cTarget.procType, cTarget.romWidthBits, 8);
+  for (const Section& section : cSections) {
+    auto& built = obj.section(section.name, section.flags, section.address);
+    if (section.flags & (kUData | kActRec)) {
+      built.size(section.reserved);
+    } else {
+      built.data(section.bytes);
+    }
+  }
+
+  obj.symbol(".file", 0, kDebugSection, 0, kFileClass).auxFile(cSourceName);
+  for (const Symbol& symbol : cSymbols) {
+    const int16_t scnum = static_cast<int16_t>(symbol.section + 1);
+    if (!symbol.isFunction) {
+      obj.symbol(symbol.name, symbol.value, scnum, 0, symbol.sclass);
+      continue;
+    }
+    const uint32_t index = symbolIndex(symbol.name);
+    const FunctionInfo& info = symbol.function;
+    const uint32_t auxCount = 1 + static_cast<uint32_t>(info.calls.size()) +
+                              (info.interruptKind != 0 ? 1 : 0);
+    auto& fn = obj.symbol(symbol.name, symbol.value, scnum, kFunctionType, symbol.sclass);
+    fn.auxFcn({.endndx = index + 1 + auxCount,
+               .actscnum = static_cast<int16_t>(
+                   info.activationRecord.empty() ? 0 : sectionNumber(info.activationRecord))});
+    for (const std::string& callee : info.calls) fn.auxCalls({.calleendx = symbolIndex(callee)});
+    if (info.interruptKind != 0) fn.auxCalls({.isInterrupt = info.interruptKind});
+  }
+  obj.symbol(".eof", 0, kDebugSection, 0, kEndOfFileClass);
+
+  for (size_t i = 0; i < cSections.size(); ++i) {
+    auto& built = obj.sectionNumber(static_cast<int16_t>(i + 1));
+    for (const Fixup& fixup : cSections[i].fixups) {
+      built.reloc(fixup.offset, symbolIndex(fixup.use.symbol), fixup.use.addend, fixup.use.type);
+    }
+    for (const LineEntry& entry : cSections[i].lines) built.line(0, entry.line, entry.address, 0, 0);
+  }
+  return obj.bytes();
+}
+
+}  // namespace examples
