@@ -1,0 +1,114 @@
+// External symbols: one definition per name (the linker's own symbols
+// first), the definition of every reference, and, once every address is
+// final, the value of every reference.
+#include "Linker.h"
+
+#include "Parser.h"
+#include "SymbolWalk.h"
+#include "Trace.h"
+
+#include <iostream>
+
+namespace {
+
+// A reference whose name starts with "." names a section, not a symbol.
+bool isSectionReference(const std::string& name) { return !name.empty() && name[0] == '.'; }
+
+}  // namespace
+
+void Linker::setUpLinkerSymbol(CoffSymbol& sym, const std::string& name) {
+  sym = CoffSymbol{};
+  Coff::setName(sym, cOutput.cStringTbl, name);
+  sym.n_scnum = 0;
+  sym.n_type = 0;
+  sym.n_sclass = 2;
+  sym.n_numaux = 0;
+  cExtSymDef[name] = &sym;
+}
+
+bool Linker::buildExtSymDef(std::string& error) {
+  // In absolute mode there is no .cinit table and no placed stack, so the
+  // symbols that would carry their addresses do not exist: a reference to
+  // them has no definition.
+  if (!absoluteMode) {
+    setUpLinkerSymbol(cCinitSym, "_cinit");
+    if (cStackGiven) {
+      setUpLinkerSymbol(cStackSym, "_stack");
+      setUpLinkerSymbol(cStkSizeSym, "_stksize");
+    }
+  }
+  for (const auto& input : cCoff) {
+    for (auto [index, sym, aux] : symbolsOf(*input)) {
+      if (!isDefinedExtern(sym)) continue;
+      const std::string name = Coff::getName(sym, input->cStringTbl);
+      if (!cExtSymDef.emplace(name, &sym).second) {
+        error = "symbol '" + name + "' has multiple definitions.";
+        return false;
+      }
+    }
+  }
+  if (Trace::isOn(Trace::declare("Linker::buildExtSymDef"))) {
+    for (const auto& [name, sym] : cExtSymDef) std::cout << "  '" << name << "'" << std::endl;
+  }
+  return true;
+}
+
+bool Linker::buildExtRefDef(std::string& error) {
+  const bool tracing = Trace::isOn(Trace::declare("Linker::buildExtRefDef"));
+  for (const auto& input : cCoff) {
+    for (auto [index, sym, aux] : symbolsOf(*input)) {
+      if (!isUndefinedExtern(sym)) continue;
+      const std::string name = Coff::getName(sym, input->cStringTbl);
+      if (isSectionReference(name)) continue;
+      const auto definition = cExtSymDef.find(name);
+      if (definition == cExtSymDef.end()) {
+        error = "could not find definition of symbol '" + name + "' in file '" + input->cName +
+                "'.";
+        return false;
+      }
+      cExtRefDef[&sym] = definition->second;
+      if (tracing) std::cout << "  '" << name << "' in '" << input->cName << "'" << std::endl;
+    }
+  }
+  return true;
+}
+
+bool Linker::resolveExternals(std::string& error) {
+  const bool tracing = Trace::isOn(Trace::declare("Linker::resolveExternals"));
+  for (const auto& input : cCoff) {
+    for (auto [index, sym, aux] : symbolsOf(*input)) {
+      if (!isUndefinedExtern(sym)) continue;
+      const std::string name = Coff::getName(sym, input->cStringTbl);
+      if (isSectionReference(name)) {
+        const std::string section = name.substr(1);
+        const Memory* memory = placedMemory(section);
+        if (!memory) {
+          error = "could not resolve section reference '" + section + "' in file '" +
+                  input->cName + "'.";
+          return false;
+        }
+        sym.n_value = memory->getAddress(section);
+      } else {
+        const auto definition = cExtSymDef.find(name);
+        if (definition == cExtSymDef.end()) {
+          error = "could not resolve symbol '" + name + "' in file '" + input->cName + "'.";
+          return false;
+        }
+        sym.n_value = definition->second->n_value;
+      }
+      if (tracing) std::cout << "  '" << name << "' = " << sym.n_value << std::endl;
+    }
+  }
+  return true;
+}
+
+const Memory* Linker::placedMemory(const std::string& section) const {
+  if (!cScnSize.count(section)) return nullptr;
+  const auto memory = cScnMem.find(section);
+  // A section of the tables without a place (a ROM image no statement
+  // names) has no address to give.
+  if (memory == cScnMem.end() || !memory->second || !memory->second->isAllocated(section)) {
+    return nullptr;
+  }
+  return memory->second;
+}

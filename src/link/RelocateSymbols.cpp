@@ -1,0 +1,86 @@
+// Relocation of symbols and line numbers: from the addresses an input laid
+// its own sections out at to the addresses where its parts were loaded.
+#include "Linker.h"
+
+#include "Parser.h"
+#include "SymbolWalk.h"
+#include "Trace.h"
+
+#include <iostream>
+#include <map>
+#include <vector>
+
+bool Linker::relocateSymbols(std::string& error) {
+  const bool tracing = Trace::isOn(Trace::declare("Linker::relocateSymbols"));
+  cAddrSymName.clear();
+  // In absolute mode the stack is not placed; its symbols do not exist then.
+  if (cStackGiven && !absoluteMode) {
+    const Memory* memory = placedMemory(cStackScnName);
+    if (!memory) {
+      error = "section '" + cStackScnName + "' has no place in memory.";
+      return false;
+    }
+    cStackSym.n_value = memory->getAddress(cStackScnName);
+    cStkSizeSym.n_value = memory->getSize(cStackScnName);
+  }
+  for (const auto& input : cCoff) {
+    std::map<std::int32_t, SectionMove> moves;
+    if (!sectionMoves(*input, moves, error)) return false;
+    // Every symbol moves once, in one walk; the address table is then filled
+    // section by section in ascending number and in table order within one,
+    // so that the name kept for a shared address is the one visited last in
+    // that order.
+    std::map<std::int32_t, std::vector<std::pair<std::uint32_t, const CoffSymbol*>>> named;
+    for (auto [index, sym, aux] : symbolsOf(*input)) {
+      if (!isRelocatable(sym)) continue;
+      const auto move = moves.find(sym.n_scnum);
+      if (move == moves.end()) continue;
+      sym.n_value = sym.n_value - move->second.from + move->second.to;
+      if (sym.n_sclass == 2 || sym.n_sclass == 6) named[sym.n_scnum].emplace_back(sym.n_value, &sym);
+    }
+    for (const auto& [number, symbols] : named) {
+      for (const auto& [address, sym] : symbols) {
+        const std::string name = Coff::getName(*sym, input->cStringTbl);
+        cAddrSymName[static_cast<std::int32_t>(address)] = name;
+        if (tracing) std::cout << "  '" << name << "' -> " << address << std::endl;
+      }
+    }
+  }
+  return true;
+}
+
+bool Linker::relocateLineInfo(std::string& error) {
+  const bool tracing = Trace::isOn(Trace::declare("Linker::relocateLineInfo"));
+  cAddrLineNum.clear();
+  for (const auto& input : cCoff) {
+    std::map<std::int32_t, SectionMove> moves;
+    if (!sectionMoves(*input, moves, error)) return false;
+    for (const auto& [number, name] : input->cScnNum) {
+      const auto kind = cScnType.find(name);
+      const auto lines = input->cLineNum.find(name);
+      if (kind == cScnType.end() || kind->second != Coff::code) continue;
+      if (lines == input->cLineNum.end()) continue;
+      const SectionMove& move = moves.at(number);
+      for (CoffLineNum& line : lines->second) {
+        line.l_paddr = line.l_paddr - move.from + move.to;
+        cAddrLineNum[line.l_paddr] = line.l_lnno;
+        if (tracing) std::cout << "  line " << line.l_lnno << " -> " << line.l_paddr << std::endl;
+      }
+    }
+  }
+  return true;
+}
+
+bool Linker::sectionMoves(const Coff& input, std::map<std::int32_t, SectionMove>& moves,
+                          std::string& error) const {
+  for (const auto& [number, name] : input.cScnNum) {
+    const auto header = input.cScnHdr.find(name);
+    const Memory* memory = placedMemory(name);
+    if (header == input.cScnHdr.end() || !memory || !memory->isLoaded(inputKey(input), name)) {
+      error = "section '" + name + "' of file '" + input.cName + "' has no place in memory.";
+      return false;
+    }
+    moves[number] = {header->second.s_paddr, memory->getLoadStart(inputKey(input), name)};
+  }
+  return true;
+}
