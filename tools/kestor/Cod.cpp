@@ -16,16 +16,19 @@ std::int16_t blockNumber(std::uint64_t block) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(block));
 }
 
-// Sets the first and last block of a table of `count` blocks starting at
-// `next` (both 0 when the table is empty) and moves `next` past it.
-void placeTable(std::uint64_t count, std::uint64_t& next, std::int16_t& first, std::int16_t& last) {
-  if (count == 0) {
-    first = last = 0;
-    return;
-  }
-  first = blockNumber(next);
-  last = blockNumber(next + count - 1);
+// The first and last block of a table of `count` blocks starting at `next`
+// (both 0 when the table is empty); `next` moves past it. (The directory's
+// fields are unaligned, so they are assigned, never bound to references.)
+struct TablePlace {
+  std::int16_t first = 0;
+  std::int16_t last = 0;
+};
+
+TablePlace placeTable(std::uint64_t count, std::uint64_t& next) {
+  if (count == 0) return {};
+  const TablePlace place{blockNumber(next), blockNumber(next + count - 1)};
   next += count;
+  return place;
 }
 
 std::vector<std::size_t> longSymbolSizes(const std::list<LongSymbol>& symbols) {
@@ -109,19 +112,31 @@ void Cod::preWrite() {
   }
   for (std::size_t d = 0; d + 1 < cDirectory.size(); ++d) cDirectory[d].NextDir = blockNumber(d + 1);
 
-  placeTable(counts.symbols, next, first.SymTab, first.SymEnd);
-  placeTable(counts.sourceNames, next, first.NamTab, first.NamEnd);
+  TablePlace place = placeTable(counts.symbols, next);
+  first.SymTab = place.first;
+  first.SymEnd = place.last;
+  place = placeTable(counts.sourceNames, next);
+  first.NamTab = place.first;
+  first.NamEnd = place.last;
   for (std::size_t d = 0; d < cDirectory.size(); ++d) {
-    const std::uint64_t lines = d < cLineInfo.size() ? ceilDiv(cLineInfo[d].size(), 85) : 0;
-    placeTable(lines, next, cDirectory[d].LineTab, cDirectory[d].LineEnd);
+    place = placeTable(d < cLineInfo.size() ? ceilDiv(cLineInfo[d].size(), 85) : 0, next);
+    cDirectory[d].LineTab = place.first;
+    cDirectory[d].LineEnd = place.last;
   }
-  placeTable(counts.localGroups, next, first.LocalVars, first.LocalEnd);
+  place = placeTable(counts.localGroups, next);
+  first.LocalVars = place.first;
+  first.LocalEnd = place.last;
   for (std::size_t d = 0; d < cDirectory.size(); ++d) {
-    const std::uint64_t maps = d < cMemoryMap.size() ? ceilDiv(cMemoryMap[d].size(), 128) : 0;
-    placeTable(maps, next, cDirectory[d].MemMapOfs, cDirectory[d].MemMapEnd);
+    place = placeTable(d < cMemoryMap.size() ? ceilDiv(cMemoryMap[d].size(), 128) : 0, next);
+    cDirectory[d].MemMapOfs = place.first;
+    cDirectory[d].MemMapEnd = place.last;
   }
-  placeTable(counts.longSymbols, next, first.LSymTab, first.LSymEnd);
-  placeTable(counts.debugMsgs, next, first.MessTab, first.MessEnd);
+  place = placeTable(counts.longSymbols, next);
+  first.LSymTab = place.first;
+  first.LSymEnd = place.last;
+  place = placeTable(counts.debugMsgs, next);
+  first.MessTab = place.first;
+  first.MessEnd = place.last;
 
   const std::time_t stamp = now();
   const std::tm* local = std::localtime(&stamp);
