@@ -2,6 +2,7 @@
 // the phases; this file only orders them and says what each stage leaves.
 #include "Linker.h"
 #include "Parser.h"
+#include "StackReport.h"
 
 bool Linker::link(std::string& error) {
   if (cOutputFile.empty()) cOutputFile = "a.out";
@@ -49,6 +50,8 @@ bool Linker::link(std::string& error) {
   if (!verifyRelocations(error)) return false;
   if (!patchSections(error)) return false;
   if (stackAnalysis && !buildStackRecords(error)) return false;
+  if (stackAnalysis) sortStackRecords();
+  if (stackAnalysis && !writeStackReport(error)) return false;
   // The section bytes are final.
   if (!buildOutputScnNum(error)) return false;
   if (!buildOutputSymbolTbl(error)) return false;

@@ -1,0 +1,189 @@
+// The stack-analysis records and "report.txt". The BRANT patcher adds the
+// records of the stack-analysis relocations while it patches; with /g the
+// link adds those of the ".file", ".bf" and ".ef" symbols, sorts the list
+// and writes it.
+#include "StackReport.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "FileHandle.h"
+#include "Linker.h"
+#include "SymbolWalk.h"
+
+namespace {
+
+constexpr const char* kReportName = "report.txt";
+
+struct StackRecordList {
+  std::vector<StackRecord> records;
+  std::map<std::string, std::string> functionFile;
+};
+
+StackRecordList& theList() {
+  static StackRecordList list;
+  return list;
+}
+
+// Records of one address come out in this order of kinds.
+std::int32_t orderOfKind(const std::string& kind) {
+  static const std::map<std::string, std::int32_t> kOrder = {
+      {".file", 1}, {".bf", 2}, {".label", 3}, {".stkadj", 4},
+      {".branch", 5}, {".call", 6}, {".ef", 7}};
+  const auto found = kOrder.find(kind);
+  return found == kOrder.end() ? 0 : found->second;
+}
+
+// The name held in the entry itself, up to its first NUL; a name kept in the
+// string table gives the empty text.
+std::string inlineName(const CoffSymbol& sym) {
+  return std::string(sym._n_name, strnlen(sym._n_name, sizeof sym._n_name));
+}
+
+const char* storageOf(const CoffSymbol* function) {
+  if (function == nullptr) return "unknown type";
+  if (function->n_sclass == 2) return "external";
+  if (function->n_sclass == 3) return "static";
+  return "unknown type";
+}
+
+// The lines of the report; each returns false when the write failed.
+bool writeFileLine(std::FILE* out, const std::string& file) {
+  return std::fprintf(out, "%s\t\t0x%x\t%d\t\"%s\"\n", "FILE", 0u, 0, file.c_str()) >= 0;
+}
+
+bool writeRecordLine(std::FILE* out, const StackRecord& r, const std::string& calleeFile) {
+  const unsigned address = r.address;
+  const int line = static_cast<int>(r.line);
+  if (r.kind == ".bf") {
+    return std::fprintf(out, "%s\t0x%x\t%d\t\"%s\"\t\"%s\"\t\"%s\"\t\n", "FN_START", address, line,
+                        r.file.c_str(), r.name.c_str(), r.storage.c_str()) >= 0;
+  }
+  if (r.kind == ".ef") return std::fprintf(out, "%s\t\t0x%x\t%d\t\n", "FN_END", address, line) >= 0;
+  if (r.kind == ".stkadj") {
+    return std::fprintf(out, "%s\t\t0x%x\t%d\t%d\n", "ADJUST", address, line, r.adjust) >= 0;
+  }
+  if (r.kind == ".call") {
+    return std::fprintf(out, "%s\t\t0x%x\t%d\t\"%s\"\t\"%s\"\t%d\n", "CALL", address, line,
+                        calleeFile.c_str(), r.callee.c_str(), r.callOffset) >= 0;
+  }
+  const char* word = r.kind == ".branch" ? "BRANCH" : r.kind == ".label" ? "LABEL" : nullptr;
+  if (word == nullptr) return true;  // ".file" records give no line of their own
+  return std::fprintf(out, "%s\t0x%x\t%d\t0x%x\n", word, address, line,
+                      static_cast<unsigned>(r.target)) >= 0;
+}
+
+// Every line of the report from the sorted list. The remembered file starts
+// empty: while it is, every function start writes a FILE line.
+bool writeLines(std::FILE* out) {
+  const StackRecordList& list = theList();
+  std::string remembered;
+  for (const StackRecord& record : list.records) {
+    if (record.kind == ".bf") {
+      if (remembered.empty()) {
+        remembered = record.file;
+        if (!writeFileLine(out, remembered)) return false;
+      }
+      if (remembered != record.file) {
+        remembered = record.file;
+        if (!writeFileLine(out, remembered)) return false;
+      }
+    }
+    std::string calleeFile;
+    if (record.kind == ".call") {
+      const auto found = list.functionFile.find(record.callee);
+      if (found != list.functionFile.end()) calleeFile = found->second;
+    }
+    if (!writeRecordLine(out, record, calleeFile)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+StackRecord makeStackRecord(const std::string& kind, std::uint32_t address,
+                            const std::map<std::uint32_t, std::uint16_t>& addrLineNum) {
+  StackRecord record;
+  record.kind = kind;
+  record.address = address;
+  record.order = orderOfKind(kind);
+  const auto line = addrLineNum.find(address);
+  if (line != addrLineNum.end()) record.line = line->second;
+  return record;
+}
+
+const std::vector<StackRecord>& stackRecords() { return theList().records; }
+
+const std::map<std::string, std::string>& functionFiles() { return theList().functionFile; }
+
+void resetStackRecords() {
+  theList().records.clear();
+  theList().functionFile.clear();
+}
+
+void appendStackRecord(StackRecord record) { theList().records.push_back(std::move(record)); }
+
+void sortStackRecords() {
+  StackRecordList& list = theList();
+  list.functionFile.clear();
+  std::stable_sort(list.records.begin(), list.records.end(),
+                   [](const StackRecord& a, const StackRecord& b) {
+                     const auto left = static_cast<std::int32_t>(a.address);
+                     const auto right = static_cast<std::int32_t>(b.address);
+                     return left != right ? left < right : a.order < b.order;
+                   });
+  for (const StackRecord& record : list.records) {
+    if (record.kind == ".bf") list.functionFile[record.name] = record.file;
+  }
+}
+
+bool writeStackReport(std::string& error) {
+  bool written = false;
+  {
+    FileHandle out(std::fopen(kReportName, "w"));
+    if (!out) {
+      resetStackRecords();
+      error = std::string("Could not open stack report file '") + kReportName + "' for writing.";
+      return false;
+    }
+    written = writeLines(out.get());
+    written = std::fclose(out.release()) == 0 && written;
+  }
+  resetStackRecords();
+  if (written) return true;
+  std::remove(kReportName);
+  error = std::string("Could not write stack report file '") + kReportName + "'.";
+  return false;
+}
+
+bool Linker::buildStackRecords(std::string&) {
+  // The current file carries over from one input to the next.
+  std::string currentFile;
+  for (const std::unique_ptr<Coff>& input : cCoff) {
+    const Coff& file = *input;
+    const CoffSymbol* previous = nullptr;  // the symbol before a ".bf": its function
+    for (const auto& [index, sym, aux] : symbolsOf(file)) {
+      const std::string name = inlineName(sym);
+      if (name == ".file") {
+        // A ".file" without its name entry names no file.
+        const bool named = !aux.empty() && index + 1 < file.cAuxKind.size() &&
+                           file.cAuxKind[index + 1] == AuxFile;
+        currentFile = named ? Coff::getName(aux.front().file, file.cStringTbl) : "";
+        StackRecord record = makeStackRecord(name, sym.n_value, cAddrLineNum);
+        record.file = currentFile;
+        appendStackRecord(std::move(record));
+      } else if (name == ".bf") {
+        StackRecord record = makeStackRecord(name, sym.n_value, cAddrLineNum);
+        record.file = currentFile;
+        if (previous != nullptr) record.name = Coff::getName(*previous, file.cStringTbl);
+        record.storage = storageOf(previous);
+        appendStackRecord(std::move(record));
+      } else if (name == ".ef") {
+        appendStackRecord(makeStackRecord(name, sym.n_value, cAddrLineNum));
+      }
+      previous = &sym;
+    }
+  }
+  return true;
+}
