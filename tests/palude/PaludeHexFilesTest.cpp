@@ -289,6 +289,25 @@ INSTANTIATE_TEST_SUITE_P(
                 {{".code", 0x100, counting(8), 0x20}},
                 {"/r", "0x103-0x105"},
                 {{"app.hex", extendedAddress(0) + dataRecord(0x103, {3, 4, 5}) + kEndRecord}}},
+        // Ranges are word addresses compared with each byte's word address:
+        // no range end is too large for a two-byte family.
+        HexCase{"RangeOfEveryWordAddress",
+                16,
+                {{".code", 0x100, counting(4), 0x20}, {"top", 0x7FFFFFFF, {1, 2}, 0x20}},
+                {"/r", "0-0xFFFFFFFF"},
+                {{"app.hex", extendedAddress(0) + dataRecord(0x200, counting(4)) +
+                                 extendedAddress(0xFFFF) + dataRecord(0xFFFE, {1, 2}) +
+                                 kEndRecord}}},
+        HexCase{"RangeEndingPastTheByteAddressSpace",
+                14,
+                {{".code", 0x100, counting(6), 0x20}},
+                {"/r", "0x102-0x80000000"},
+                {{"app.hex", extendedAddress(0) + dataRecord(0x204, {4, 5}) + kEndRecord}}},
+        HexCase{"RangeOfTheTopWordOnly",
+                14,
+                {{".code", 0, {7, 8}, 0x20}, {"top", 0x7FFFFFFF, {1, 2}, 0x20}},
+                {"/r", "0x7FFFFFFF-0xFFFFFFFF"},
+                {{"app.hex", extendedAddress(0xFFFF) + dataRecord(0xFFFE, {1, 2}) + kEndRecord}}},
         HexCase{"RangeSplitForInhx8s",
                 14,
                 {{".code", 0x100, k40, 0x20}},
@@ -461,18 +480,11 @@ INSTANTIATE_TEST_SUITE_P(
                     0x7FFFFFFE,
                     {},
                     "Section '.code' lies beyond the 32-bit byte address space."},
-        RefusedCase{"RangePast32Bits",
-                    14,
-                    0,
-                    {"/r", "0-0x80000000"},
-                    "Address range 0x00000000-0x80000000 lies beyond the 32-bit byte address "
-                    "space."},
-        RefusedCase{"WholeRangePast32Bits",
+        RefusedCase{"SectionEndPast32BitsSixteen",
                     16,
-                    0,
-                    {"/r", "0x0-0xFFFFFFFF"},
-                    "Address range 0x00000000-0xffffffff lies beyond the 32-bit byte address "
-                    "space."}),
+                    0x7FFFFFFE,
+                    {"/r", "0-0xFFFFFFFF"},
+                    "Section '.code' lies beyond the 32-bit byte address space."}),
     [](const auto& info) { return info.param.title; });
 
 // Addresses past the 64 K of INHX8M (bytes) and INHX8S (words): the records

@@ -6,7 +6,6 @@
 #include "CoffFile.h"
 #include "FileName.h"
 #include "Platform.h"
-#include "StringUtil.h"
 
 namespace {
 
@@ -31,14 +30,6 @@ bool Hex::build(const Coff& coff, const std::vector<AddrRange>& ranges, std::str
   }
   const std::uint32_t bytesPerWord = (widthBits + 7) / 8;
 
-  for (const AddrRange& range : ranges) {
-    if (std::uint64_t{range.cEnd} * bytesPerWord + bytesPerWord > kByteAddressLimit) {
-      error = "Address range " + toHexString(range.cStart, 4) + "-" + toHexString(range.cEnd, 4) +
-              " lies beyond the 32-bit byte address space.";
-      return false;
-    }
-  }
-
   for (const auto& [name, header] : coff.cScnHdr) {
     const CoffScnType kind = scnType(header);
     if (kind != scnCode && kind != scnRomData) continue;
@@ -56,6 +47,8 @@ bool Hex::build(const Coff& coff, const std::vector<AddrRange>& ranges, std::str
       continue;
     }
     // Each maximal run of selected bytes within the section is one range.
+    // The ranges hold word addresses and are compared with each byte's word
+    // address (below 2^32 by the check above), so no range can overflow.
     std::uint32_t i = 0;
     while (i < bytes.size()) {
       while (i < bytes.size() && !inAnyRange((address + i) / bytesPerWord, ranges)) ++i;
