@@ -19,9 +19,6 @@ bool sectionFlag(const std::map<std::string, bool>& flags, const std::string& na
 Memory* sectionMemory(const std::map<std::string, Memory*>& memories, const std::string& name);
 bool holdsName(const std::list<std::string>& names, const std::string& name);
 
-// The ROM image of an initialized-data section: its name followed by "_i".
-inline std::string initImageName(const std::string& sectionName) { return sectionName + "_i"; }
-
 // Bytes that one address of a memory of that width holds.
 inline std::uint32_t bytesPerAddress(std::uint16_t widthBits) { return (widthBits + 7u) / 8u; }
 
