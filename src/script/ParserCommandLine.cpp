@@ -125,7 +125,8 @@ void Parser::defineFromCommandLine(const std::string& text) {
 }
 
 void Parser::readObjectHeader(const std::string& name) {
-  FileHandle file(std::fopen(name.c_str(), "rb"));
+  // Opened under the name a search for it tests ("sub\x.o" as "sub/x.o").
+  FileHandle file = openInputFile(FileName(name).testedName(), "rb");
   CoffFileHdr header{};
   if (!file || std::fread(&header, sizeof header, 1, file.get()) != 1) {
     usage("Error reading object file '" + name + "'");

@@ -17,17 +17,17 @@ bool startsWith(const std::string& line, const char* prefix) {
 }  // namespace
 
 std::string Parser::findScript(const std::string& name, bool generic) const {
-  const FileName written(name);
-  if (written.hasPath()) {
-    // The name is tested with its directory joined by "/" (a "\" separator
-    // included); the script is then opened and known under that same form.
-    if (written.fileExists()) return written.fullName();
+  // A script is opened, and known from then on, under the very name its
+  // search tested (a directory written with "\" is joined by "/").
+  if (FileName(name).hasPath()) {
+    const std::string found = existingFileName(name);
+    if (!found.empty()) return found;
   } else {
     std::list<std::string> directories = cLkrPath;
     directories.push_front(".");
     for (const std::string& directory : directories) {
-      const std::string candidate = platform::joinPath(directory, name);
-      if (FileName(candidate).fileExists()) return candidate;
+      const std::string found = existingFileName(platform::joinPath(directory, name));
+      if (!found.empty()) return found;
     }
   }
   if (generic) usage("Could not find Generic linker commands for this device.");
@@ -36,7 +36,7 @@ std::string Parser::findScript(const std::string& name, bool generic) const {
 
 void Parser::parseFile(const std::string& name, ParserClient& client, bool generic) {
   const std::string found = findScript(name, generic);
-  FileHandle file(std::fopen(found.c_str(), "r"));
+  FileHandle file = openInputFile(found, "r");
   if (!file) usage("Could not open '" + found + "'");
   for (const std::string& done : cCommandFiles) {
     if (done == found) usage("Multliple inclusion of linker command file '" + found + "' ");

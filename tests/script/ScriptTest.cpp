@@ -59,8 +59,10 @@ TEST(ScriptFiles, FindingAndReadingOnce) {
        error("Multliple inclusion of linker command file './s.lkr' "), 1},
       {"INCLUDE cycle", {{"a.lkr", "INCLUDE b.lkr\n"}, {"b.lkr", "INCLUDE a.lkr\n"}},
        args({"a.lkr"}), error("Multliple inclusion of linker command file './a.lkr' "), 1},
-      {"a directory named like a script reads as empty", {{"d.lkr/x", ""}}, args({"d.lkr"}),
-       dump(""), 0},
+      {"a directory named like a script does not open", {{"d.lkr/x", ""}}, args({"d.lkr"}),
+       error("Could not open './d.lkr'"), 1},
+      {"nor a directory named with its directory", {{"k/d.lkr/x", ""}}, args({"k\\d.lkr"}),
+       error("Could not open 'k/d.lkr'"), 1},
   });
 }
 
@@ -91,6 +93,19 @@ TEST(ScriptFiles, SearchOrder) {
        error("Multliple inclusion of linker command file 'ldir/inc.lkr' "), 1},
       {"/k directories are seen by a script before /k", withScript(both, "INCLUDE inc.lkr\n"),
        args({"s.lkr", "/k", "kdir"}), dump("libpath: k\n"), 0},
+      // A script is opened under the name its search tested.
+      {"a /k directory written with a backslash", withScript(both, "INCLUDE inc.lkr\n"),
+       args({"/k", "kdir\\", "s.lkr"}), dump("libpath: k\n"), 0},
+      {"an LKRPATH directory written with a backslash",
+       withScript(lkrpathOnly, "LKRPATH ldir\\\nINCLUDE inc.lkr\n"), args({"s.lkr"}),
+       dump("libpath: l\n"), 0},
+      {"the found form names the script",
+       withScript(lkrpathOnly, "LKRPATH ldir\\\nINCLUDE inc.lkr\n"),
+       args({"s.lkr", "ldir/inc.lkr"}),
+       error("Multliple inclusion of linker command file 'ldir/inc.lkr' "), 1},
+      {"a directory named like the script, found first, does not open",
+       withScript({{"d1/inc.lkr/x", ""}, {"kdir/inc.lkr", "LIBPATH k\n"}}, "INCLUDE inc.lkr\n"),
+       args({"/k", "d1;kdir", "s.lkr"}), error("Could not open 'd1/inc.lkr'"), 1},
   });
 }
 
