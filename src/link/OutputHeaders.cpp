@@ -22,10 +22,11 @@ constexpr std::uint16_t kExtendedModeFlag = 0x4000;
 
 // The header of a placed section with its name and address; the caller sets
 // the flags. Sizes, file positions and counts are left to the layout.
-CoffScnHdr& placedHeader(Coff& output, const std::string& name, const Memory* memory) {
+CoffScnHdr& placedHeader(Coff& output, const StringTableIndex& names, const std::string& name,
+                         const Memory* memory) {
   VV_ASSERT(memory != nullptr);
   CoffScnHdr& hdr = output.cScnHdr[name];
-  Coff::setName(hdr, output.cStringTbl, name);
+  names.setName(hdr, name);
   hdr.s_paddr = memory->getAddress(name);
   hdr.s_vaddr = 0;
   return hdr;
@@ -43,24 +44,23 @@ bool Linker::addInitImageNames(std::string&) {
 }
 
 bool Linker::buildOutputScnHdrs(std::string&) {
+  const StringTableIndex names(cOutput.cStringTbl);
+  auto header = [&](const std::string& name) -> CoffScnHdr& {
+    return placedHeader(cOutput, names, name, sectionMemory(cScnMem, name));
+  };
   for (const auto& [name, kind] : cScnType) {
-    CoffScnHdr& hdr = placedHeader(cOutput, name, sectionMemory(cScnMem, name));
-    setScnFlags(hdr, kind, sectionFlag(cScnAbs, name), sectionFlag(cScnShare, name),
+    setScnFlags(header(name), kind, sectionFlag(cScnAbs, name), sectionFlag(cScnShare, name),
                 sectionFlag(cScnAccess, name));
     // The stack, .cinit and the images are not placed in absolute mode.
     if (kind != scnIData || absoluteMode) continue;
-    const std::string image = initImageName(name);
     // The image is plain program data, whatever the data section's attributes.
-    setScnFlags(placedHeader(cOutput, image, sectionMemory(cScnMem, image)), scnRomData, false,
-                false, false);
+    setScnFlags(header(initImageName(name)), scnRomData, false, false, false);
   }
   if (!absoluteMode && !holdsName(cStripSection, cCinitScnName)) {
-    CoffScnHdr& hdr = placedHeader(cOutput, cCinitScnName, sectionMemory(cScnMem, cCinitScnName));
-    setScnFlags(hdr, scnRomData, false, false, false);
+    setScnFlags(header(cCinitScnName), scnRomData, false, false, false);
   }
   if (!absoluteMode && cStackGiven) {
-    CoffScnHdr& hdr = placedHeader(cOutput, cStackScnName, sectionMemory(cScnMem, cStackScnName));
-    setScnFlags(hdr, scnUData, false, false, false);
+    setScnFlags(header(cStackScnName), scnUData, false, false, false);
   }
   return true;
 }

@@ -29,3 +29,17 @@ void appendString(CoffStringTable& table, const std::string& text) {
   }
   table[offset] = text;
 }
+
+StringTableIndex::StringTableIndex(const CoffStringTable& table) : cTable(table) {
+  for (const auto& [offset, text] : table) cFirstOffset.try_emplace(text, offset);
+}
+
+void StringTableIndex::setName(CoffScnHdr& hdr, const std::string& name) const {
+  const auto found = name.size() > 8 ? cFirstOffset.find(name) : cFirstOffset.end();
+  if (found == cFirstOffset.end()) {
+    // Short names, and the fatal report of a long name that is missing.
+    Coff::setName(hdr, cTable, name);
+    return;
+  }
+  Coff::setName(hdr, CoffStringTable{{found->second, name}}, name);
+}

@@ -7,6 +7,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <unordered_map>
 
 #include "CoffFile.h"
 #include "MemTarg.h"
@@ -25,3 +26,16 @@ inline std::uint32_t bytesPerAddress(std::uint16_t widthBits) { return (widthBit
 // Puts the text behind the last string of the table (at offset 4 in an empty
 // table), whether or not the same text stands there already.
 void appendString(CoffStringTable& table, const std::string& text);
+
+// The first offset of every text of a string table, so that naming many
+// section headers does not scan the table once per name. Names are stored
+// as Coff::setName stores them; the table must not change while in use.
+class StringTableIndex {
+ public:
+  explicit StringTableIndex(const CoffStringTable& table);
+  void setName(CoffScnHdr& hdr, const std::string& name) const;
+
+ private:
+  const CoffStringTable& cTable;
+  std::unordered_map<std::string, std::int32_t> cFirstOffset;
+};

@@ -185,8 +185,10 @@ std::string rangeLine(const char* start, const char* end) {
 TEST(MapFile, ProgramMemoryUsage) {
   const std::string none;
   const UsageCase cases[] = {
-      {"no program section, no code pages", "XT1110", {}, 0, none, "0 out of 0 program addresses used, program memory utilization is 100%"},
-      {"no program section", "XT1110", {}, 16, none, "0 out of 16 program addresses used, program memory utilization is 0%"},
+      {"no program section, no code pages", "XT1110", {}, 0, none,
+       "0 out of 0 program addresses used, program memory utilization is 100%"},
+      {"no program section", "XT1110", {}, 16, none,
+       "0 out of 16 program addresses used, program memory utilization is 0%"},
       {"3 bytes take 2 words", "XT1110", {{0x10, 3}}, 16, rangeLine("0x000010", "0x000011"),
        "2 out of 16 program addresses used, program memory utilization is 12%"},
       {"3 bytes take 3 addresses on the byte-addressed core", "XT4200", {{0x10, 3}}, 16,

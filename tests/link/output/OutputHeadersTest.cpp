@@ -82,6 +82,25 @@ TEST(OutputHeaders, FirstLongImageNameOfAnEmptyTableAtOffsetFour) {
   EXPECT_EQ(link.c.cOutput.cStringTbl, (CoffStringTable{{4, "tempdata_i"}}));
 }
 
+TEST(OutputHeaders, ImageNameStandingTwiceNamedByItsFirstOffset) {
+  // A symbol of the image's name was merged into the table before: the image
+  // name is appended again, and the header points at the first of the two.
+  OutputLink link;
+  Memory& page = link.codePage("page", 0, 0x7FF);
+  Memory& bank = link.dataBank("gpr", 0x20, 0x7F);
+  link.section("tempdata", Coff::idata, 1);
+  link.place(bank, "tempdata", 0x20);
+  link.place(page, "tempdata_i", 0, 2);
+  link.place(page, ".cinit", 2, 2);
+  link.c.cOutput.cStringTbl[4] = "tempdata_i";
+  std::string error;
+  ASSERT_TRUE(link.cLinker.addInitImageNames(error));
+  ASSERT_TRUE(link.cLinker.buildOutputScnHdrs(error));
+  const Coff& out = link.c.cOutput;
+  EXPECT_EQ(out.cStringTbl, (CoffStringTable{{4, "tempdata_i"}, {15, "tempdata_i"}}));
+  EXPECT_EQ(field(out.cScnHdr.at("tempdata_i")._s_offset), 4u);
+}
+
 TEST(OutputHeaders, AbsoluteModeHasNoImagesCinitOrStack) {
   HeaderLink h;
   absoluteMode = true;

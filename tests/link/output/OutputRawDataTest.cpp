@@ -15,7 +15,8 @@ std::vector<std::uint8_t> bytesOf(const RawData& data) {
 std::vector<std::uint8_t> outputBytes(OutputLink& link, const std::string& name) {
   const auto data = link.c.cOutput.cRawData.find(name);
   EXPECT_NE(data, link.c.cOutput.cRawData.end()) << name;
-  return data == link.c.cOutput.cRawData.end() ? std::vector<std::uint8_t>{} : bytesOf(data->second);
+  if (data == link.c.cOutput.cRawData.end()) return {};
+  return bytesOf(data->second);
 }
 
 TEST(OutputRawData, ContributionsAtTheirLoadOffsets) {
