@@ -33,10 +33,12 @@ bool Linker::relocateSymbols(std::string& error) {
     std::map<std::int32_t, std::vector<std::pair<std::uint32_t, const CoffSymbol*>>> named;
     for (auto [index, sym, aux] : symbolsOf(*input)) {
       if (!isRelocatable(sym)) continue;
-      const auto move = moves.find(sym.n_scnum);
+      const std::int32_t number = sym.n_scnum;  // fields of packed records are read by value
+      const auto move = moves.find(number);
       if (move == moves.end()) continue;
-      sym.n_value = sym.n_value - move->second.from + move->second.to;
-      if (sym.n_sclass == 2 || sym.n_sclass == 6) named[sym.n_scnum].emplace_back(sym.n_value, &sym);
+      const std::uint32_t value = sym.n_value - move->second.from + move->second.to;
+      sym.n_value = value;
+      if (sym.n_sclass == 2 || sym.n_sclass == 6) named[number].emplace_back(value, &sym);
     }
     for (const auto& [number, symbols] : named) {
       for (const auto& [address, sym] : symbols) {
@@ -62,8 +64,9 @@ bool Linker::relocateLineInfo(std::string& error) {
       if (lines == input->cLineNum.end()) continue;
       const SectionMove& move = moves.at(number);
       for (CoffLineNum& line : lines->second) {
-        line.l_paddr = line.l_paddr - move.from + move.to;
-        cAddrLineNum[line.l_paddr] = line.l_lnno;
+        const std::uint32_t address = line.l_paddr - move.from + move.to;
+        line.l_paddr = address;
+        cAddrLineNum[address] = line.l_lnno;
         if (tracing) std::cout << "  line " << line.l_lnno << " -> " << line.l_paddr << std::endl;
       }
     }

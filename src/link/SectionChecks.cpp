@@ -56,7 +56,8 @@ class SectionRefs {
     for (const auto& input : inputs) {
       auto& perNumber = cCounts[input.get()];
       for (const auto& item : symbolsOf(*input)) {
-        Count& count = perNumber[item.sym.n_scnum];
+        const std::int32_t number = item.sym.n_scnum;  // a packed field, read by value
+        Count& count = perNumber[number];
         if (count.symbols++ == 0) count.first = &item.sym;
       }
       for (const auto& [number, name] : input->cScnNum) {
@@ -185,7 +186,8 @@ bool Linker::applyModInit(std::string& error) {
 Linker::ModInitPatch Linker::patchModInit(Coff& input, const CoffSymbol& sym,
                                           const std::string& name, std::uint32_t value,
                                           std::string& error) {
-  const auto section = input.cScnNum.find(sym.n_scnum);
+  const std::int32_t number = sym.n_scnum;  // a packed field, read by value
+  const auto section = input.cScnNum.find(number);
   if (section == input.cScnNum.end()) return ModInitPatch::passed;
   const auto header = input.cScnHdr.find(section->second);
   if (header == input.cScnHdr.end()) return ModInitPatch::passed;
