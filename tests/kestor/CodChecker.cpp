@@ -36,12 +36,12 @@ class Checker {
     checkSymbols();
     checkSourceNames();
     for (std::size_t d = 0; d < cExpected.directories; ++d) {
-      checkFixedTable("line table of directory " + std::to_string(d), d, oLineTab, oLineEnd, 6, 85,
+      checkFixedTable("line table of directory " + std::to_string(d), d, oLineTab, oLineEnd, 85,
                       lineRecords(d));
     }
     expectPointers(0, oLocalVars, oLocalEnd, 0, 0, "local vars");
     for (std::size_t d = 0; d < cExpected.directories; ++d) {
-      checkFixedTable("memory map of directory " + std::to_string(d), d, oMemMapOfs, oMemMapEnd, 4,
+      checkFixedTable("memory map of directory " + std::to_string(d), d, oMemMapOfs, oMemMapEnd,
                       128, mapRecords(d));
     }
     checkLongSymbols();
@@ -178,7 +178,7 @@ class Checker {
   // A table of fixed-size records: `perBlock` records a block from the
   // block's start, the rest of each block zero, pointers naming its blocks.
   void checkFixedTable(const std::string& what, std::size_t d, std::size_t firstField,
-                       std::size_t lastField, std::size_t size, std::size_t perBlock,
+                       std::size_t lastField, std::size_t perBlock,
                        const std::vector<std::string>& records) {
     const std::size_t blocks = (records.size() + perBlock - 1) / perBlock;
     if (blocks == 0) {
@@ -233,7 +233,7 @@ class Checker {
       record += le16(static_cast<std::uint16_t>(s.value));
       records.push_back(record);
     }
-    checkFixedTable("short symbols", 0, oSymTab, oSymEnd, 16, 32, records);
+    checkFixedTable("short symbols", 0, oSymTab, oSymEnd, 32, records);
   }
 
   void checkSourceNames() {
@@ -244,7 +244,7 @@ class Checker {
       record.resize(301, '\0');
       records.push_back(record);
     }
-    checkFixedTable("source names", 0, oNamTab, oNamEnd, 301, 1, records);
+    checkFixedTable("source names", 0, oNamTab, oNamEnd, 1, records);
   }
 
   // Long symbols are packed greedily: a record goes into the current block

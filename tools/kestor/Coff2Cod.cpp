@@ -109,7 +109,8 @@ bool Coff2Cod::createRawDataAndMemoryMap(Coff& coff) {
       return false;
     }
     while (cDirectory.size() <= lastDir) {
-      cDirectory.emplace_back().HighAddr = static_cast<std::int16_t>(cDirectory.size() - 1);
+      const std::size_t index = cDirectory.size();
+      cDirectory.emplace_back().HighAddr = static_cast<std::int16_t>(index);
       cMemoryMap.emplace_back();
       cRawDataBlock.emplace_back();
       cLineInfo.emplace_back();

@@ -1,0 +1,97 @@
+// The debug-file converter on arbitrary objects: the first byte chooses the
+// part (one per core family), the page length and whether the listing and
+// the COD file are written; the rest is the object file. Sources named
+// "a.asm" and "b.inc" exist in the working directory, so listings with
+// includes are reached. Whatever the object holds, the run ends without a
+// fault, and every COD file written reads back.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "Coff2Cod.h"
+#include "CoffFile.h"
+#include "DeviceDatabase.h"
+#include "Message.h"
+
+namespace {
+
+const char* const kParts[] = {"XT1110", "XT2110", "XT3110", "XT4420", "XT5220"};
+
+const std::string& workDirectory() {
+  static const std::string directory = [] {
+    char pattern[] = "/tmp/fuzz-kestor-XXXXXX";
+    if (!mkdtemp(pattern) || chdir(pattern) != 0) __builtin_trap();
+    for (const char* name : {"a.asm", "b.inc"}) {
+      std::FILE* file = std::fopen(name, "w");
+      if (!file) __builtin_trap();
+      std::fputs(" movlw 1\n include b.inc\n goto 2\n\n end\n", file);
+      std::fclose(file);
+    }
+    return std::string(pattern);
+  }();
+  return directory;
+}
+
+bool hasString(const Coff& coff, std::uint32_t offset) {
+  return coff.cStringTbl.count(static_cast<std::int32_t>(offset)) != 0;
+}
+
+// A name that points at no string ends the run through a fatal report (by
+// design); such objects are not what this target looks at.
+bool namesResolve(const Coff& coff) {
+  for (std::size_t i = 0; i < coff.cSymTbl.size() && i < coff.cAuxKind.size(); ++i) {
+    const CoffSymEntry& entry = coff.cSymTbl[i];
+    if (coff.cAuxKind[i] == AuxNone && isSymNameInStringTbl(entry.sym) &&
+        !hasString(coff, entry.sym._n_offset)) {
+      return false;
+    }
+    if (coff.cAuxKind[i] == AuxFile && !hasString(coff, entry.file.x_offset)) return false;
+  }
+  return true;
+}
+
+void loadPart(int which) {
+  static int loaded = -1;
+  if (loaded == which) return;
+  const std::string program = std::string(VARNEL_BIN_DIR) + "/kestor";
+  deviceName = kParts[which];
+  if (resLoadPart(kParts[which], program.c_str()) != 0) __builtin_trap();
+  loaded = which;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  static std::FILE* const silenced = std::freopen("/dev/null", "w", stdout);
+  (void)silenced;
+  Message::setQuiet(true);
+  const std::string directory = workDirectory();
+  const std::uint8_t control = *data++;
+  --size;
+  loadPart((control & 7) % 5);
+  const std::int32_t pageLength = (control >> 3) & 3;
+  const bool noListing = (control & 0x20) != 0;
+  const bool noCod = (control & 0x40) != 0;
+
+  std::string image(reinterpret_cast<const char*>(data), size);
+  std::FILE* file = fmemopen(image.data(), image.size(), "rb");
+  if (!file) return 0;
+  std::unique_ptr<Coff> coff = Coff::make(file, 0, "app.out");
+  std::fclose(file);
+  if (!coff || !namesResolve(*coff)) return 0;
+
+  Coff2Cod converter;
+  converter.cClock = 1700000000;
+  if (!converter.convert(*coff, pageLength, noListing) || noCod) return 0;
+  converter.preWrite();
+  if (!converter.write()) return 0;
+  const std::unique_ptr<Cod> back = Cod::make("app.cod");
+  if (!back || back->cDirectory.size() != converter.cDirectory.size()) __builtin_trap();
+  return 0;
+}
