@@ -125,6 +125,13 @@ const FamilyTraits& traits() {
 
 namespace partrecord {
 
+bool isKnownFamily(const std::string& familyName) {
+  for (const FamilyTraits& entry : kFamilies) {
+    if (familyName == entry.familyString) return true;
+  }
+  return false;
+}
+
 PartInfo& startNewRecord() {
   gLoadedPart = std::make_unique<PartInfo>();
   return *gLoadedPart;

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <memory>
 
+#include "FileHandle.h"
 #include "Platform.h"
 #include "DeviceDatabase.h"
 #include "DeviceDatabaseInternal.h"
@@ -121,10 +122,7 @@ BracketedDescription describeWithBrackets(std::string_view line) {
 
 // ------------------------------------------------------------ the file
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+using FilePtr = FileHandle;
 
 // The database lies in the directory of the program path; with no program
 // path, in the current directory.
@@ -142,7 +140,7 @@ std::string databasePath(const char* programPath) {
 
 FilePtr openDatabase(const char* programPath) {
   std::string path = databasePath(programPath);
-  FilePtr file(std::fopen(path.c_str(), "rb"));
+  FilePtr file = openInputFile(path, "rb");  // a directory of that name is no database
   if (!file) {
     std::printf("\nError: File not found - %s\n", path.c_str());
     std::fflush(stdout);
@@ -193,6 +191,9 @@ int readPartLine(const std::string& line, const std::string& requestedName, Part
                 {&part.cFlags, &part.cPageCount, &part.cInfo6, &part.cBankCount, &part.cInfo8,
                  &part.cInfo9, &part.cInfo10, &part.cInfo11, &part.cConfigRegCount});
   if (fields.size() > 13) return 17;
+  // Every family query of a part ends the run at an internal check when its
+  // family is none of the five: such a part is malformed and is refused here.
+  if (!partrecord::isKnownFamily(part.cFamilyName)) return 17;
   return 0;
 }
 

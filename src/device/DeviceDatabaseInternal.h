@@ -7,5 +7,7 @@ namespace partrecord {
 
 // Replaces the loaded record by a new empty one and returns it.
 PartInfo& startNewRecord();
+// The family string is one of the five the traits know.
+bool isKnownFamily(const std::string& familyName);
 
 }  // namespace partrecord

@@ -25,7 +25,8 @@ TEST(BadInput, LineOver999CharactersIsReadInPieces) {
   std::string contents = layoutDatabase(
       kVersion, {{"XT4420", 0}},
       {{"<PART_INFO_TYPE><4420><XT4420><" + longFamily + "><0><1><0><1><0><0><0><0><1>"}});
-  ASSERT_EQ(db.load(contents, "XT4420"), 0);
+  // No family: the part is refused, the record kept as far as it was read.
+  ASSERT_EQ(db.load(contents, "XT4420"), 17);
   EXPECT_EQ(resGetPartName(), "XT4420");
   EXPECT_EQ(resGetFamilyName(), "");
   EXPECT_EQ(resGetConfigRegCount(), 0u);
@@ -118,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BadInput, UnbalancedPartLineLoadsTheFieldsBeforeTheFault) {
   DatabaseDir db;
   std::vector<std::string> block = {"<PART_INFO_TYPE><4420><XT4420><fim<bra><0><1>"};
-  ASSERT_EQ(db.load(layoutDatabase(kVersion, {{"XT4420", 0}}, {block}), "XT4420"), 0);
+  ASSERT_EQ(db.load(layoutDatabase(kVersion, {{"XT4420", 0}}, {block}), "XT4420"), 17);
   EXPECT_EQ(resGetProcId(), 0x4420u);
   EXPECT_EQ(resGetPartName(), "XT4420");
   EXPECT_EQ(resGetFamilyName(), "");
@@ -153,7 +154,7 @@ TEST(BadInput, NulByteEndsTheTextOfItsLine) {
   std::string contents = layoutDatabase(kVersion, {{"XT4420", 0}}, {probeBlock()});
   std::size_t at = contents.find("<fimbra>");
   contents.replace(at, 8, std::string("<fim\0ra>", 8));
-  ASSERT_EQ(db.load(contents, "XT4420"), 0);
+  ASSERT_EQ(db.load(contents, "XT4420"), 17);  // no family left
   EXPECT_EQ(resGetFamilyName(), "");
   EXPECT_EQ(resGetConfigRegCount(), 0u);
 }

@@ -283,8 +283,13 @@ std::vector<CodeCase> codeCases() {
        withBlock({part + "<1>", "<CONFIGREG_INFO_TYPE><1><2><3><1>",
                   "<SWITCH_INFO_TYPE><A><B><1><1>", "<SETTING_VALUE_TYPE><ON><a > b><1><9>"}),
        "XT4420", 0},
-      {"fewer fields than listed load what is there", withBlock({"<PART_INFO_TYPE><4420>"}),
-       "XT4420", 0},
+      {"fewer fields than listed load what is there",
+       withBlock({"<PART_INFO_TYPE><4420><XT4420><fimbra>"}), "XT4420", 0},
+      {"a part without its family", withBlock({"<PART_INFO_TYPE><4420>"}), "XT4420", 17},
+      {"a family none of the five", withBlock({"<PART_INFO_TYPE><4420><XT4420><fimbro><0>"}),
+       "XT4420", 17},
+      {"a family in another case", withBlock({"<PART_INFO_TYPE><4420><XT4420><Fimbra><0>"}),
+       "XT4420", 17},
   };
 }
 

@@ -34,9 +34,10 @@ TEST(GenericCore, CoreNamesAsRequestedInAnyCase) {
 
 TEST(GenericCore, RecordWithoutRequestedNameIsNoCore) {
   DatabaseDir db;
-  // The part line stops before the name, so the record keeps no name.
+  // The part line stops before the name, so the record keeps no name (and,
+  // without a family, the load is refused; the record stays as read).
   ASSERT_EQ(db.load(layoutDatabase(kVersion, {{"TARNO", 0}}, {{"<PART_INFO_TYPE><1>"}}), "TARNO"),
-            0);
+            17);
   EXPECT_EQ(resGetRequestedName(), "");
   EXPECT_EQ(resIsGenericCore(), 1);
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "DatabaseFiles.h"
@@ -165,6 +166,19 @@ TEST(DatabasePathDeathTest, MissingDatabaseEndsTheProcess) {
       {
         restest::stdoutToStderr();
         resListParts(db.programPath().c_str());
+      },
+      testing::ExitedWithCode(1), testing::Matcher<const std::string&>(expected));
+}
+
+// A directory named like the database is no database: it is not found.
+TEST(DatabasePathDeathTest, DirectoryNamedLikeTheDatabase) {
+  DatabaseDir db;
+  std::filesystem::create_directory(db.databasePath());
+  std::string expected = "\nError: File not found - " + db.databasePath() + "\n";
+  EXPECT_EXIT(
+      {
+        restest::stdoutToStderr();
+        resLoadPart("XT4420", db.programPath().c_str());
       },
       testing::ExitedWithCode(1), testing::Matcher<const std::string&>(expected));
 }

@@ -13,14 +13,16 @@ using restest::DatabaseDir;
 using restest::layoutDatabase;
 
 // Loads a part of the family with the processor id, flags, pages and banks.
+// A family string none of the five is refused with code 17; the record is
+// left as far as it was read, as after every failed load.
 void loadPart(DatabaseDir& db, const std::string& family, const std::string& id = "1",
               const std::string& flags = "0", const std::string& pages = "1",
-              const std::string& banks = "1") {
+              const std::string& banks = "1", int code = 0) {
   std::string line = "<PART_INFO_TYPE><" + id + "><XT1><" + family + "><" + flags + "><" + pages +
                      "><0><" + banks + "><0><0><0><0><0>";
   ASSERT_EQ(db.load(layoutDatabase("<RES_FILE_VERSION_INFO_TYPE><01.00>", {{"XT1", 0}}, {{line}}),
                     "XT1"),
-            0);
+            code);
 }
 
 struct FamilyCase {
@@ -123,17 +125,20 @@ TEST(FamilyTraits, BankedAddressOfEveryQuispPart) {
 
 TEST(FamilyTraits, DataWordBitsNeedNoKnownFamily) {
   DatabaseDir db;
-  loadPart(db, "unknown");
+  loadPart(db, "unknown", "1", "0", "1", "1", 17);
   EXPECT_EQ(procDataWordBits(), 8u);
   EXPECT_EQ(procNumPages(), 1u);
 }
 
 class FamilyTraitsDeathTest : public testing::TestWithParam<std::string> {};
 
-// Unknown family strings, among them the five in another letter case.
-TEST_P(FamilyTraitsDeathTest, UnknownFamilyIsAnInternalError) {
+// Unknown family strings, among them the five in another letter case: the
+// load refuses the part; a caller that asked all the same would meet the
+// internal check.
+TEST_P(FamilyTraitsDeathTest, UnknownFamilyIsRefusedAtLoad) {
   DatabaseDir db;
-  loadPart(db, GetParam());
+  loadPart(db, GetParam(), "1", "0", "1", "1", 17);
+  EXPECT_EQ(resGetFamilyName(), GetParam());
   const char* expected = "Assertion failed: 0, file .*DeviceDatabase\\.cpp";
   EXPECT_EXIT(procFamily(), testing::ExitedWithCode(3), expected);
   EXPECT_EXIT(procBankOf(0), testing::ExitedWithCode(3), expected);
