@@ -81,7 +81,7 @@ bool Linker::resolveExternals(std::string& error) {
       const std::string name = Coff::getName(sym, input->cStringTbl);
       if (isSectionReference(name)) {
         const std::string section = name.substr(1);
-        const Memory* memory = placedMemory(section);
+        const Memory* memory = cScnSize.count(section) ? placedMemory(section) : nullptr;
         if (!memory) {
           error = "could not resolve section reference '" + section + "' in file '" +
                   input->cName + "'.";
@@ -103,7 +103,6 @@ bool Linker::resolveExternals(std::string& error) {
 }
 
 const Memory* Linker::placedMemory(const std::string& section) const {
-  if (!cScnSize.count(section)) return nullptr;
   const auto memory = cScnMem.find(section);
   // A section of the tables without a place (a ROM image no statement
   // names) has no address to give.

@@ -251,8 +251,7 @@ class Linker : public ParserClient {
   // Gives one of the linker's own symbols its name and class and enters it
   // as the definition of that name (ExternalSymbols.cpp).
   void setUpLinkerSymbol(CoffSymbol& sym, const std::string& name);
-  // The memory that holds the placed section; null when the section tables
-  // lack it or it has no place.
+  // The memory that holds the placed section; null when it has no place.
   const Memory* placedMemory(const std::string& section) const;
   // How the addresses of one input section move: from its s_paddr to the
   // load start of the input's part (RelocateSymbols.cpp).

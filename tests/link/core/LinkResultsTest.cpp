@@ -4,6 +4,8 @@
 #include "LinkCase.h"
 #include "ObjectImage.h"
 
+#include <algorithm>
+
 namespace linktest {
 namespace {
 
@@ -194,6 +196,175 @@ TEST(InputIdentity, OneObjectNamedTwiceLoadsTwoParts) {
   EXPECT_EQ(out.symbols[0].value, 7u);
   EXPECT_EQ(out.symbols[1].value, 8u);
 }
+
+// An empty code section with its own section symbol (static, named like
+// the section) and, on request, a label in it.
+void addEmptySection(ObjectBuilder& obj, const std::string& name, bool withLabel = false) {
+  auto& scn = obj.section(name, kCode);
+  obj.symbol(name, 0, scn, 0, kStatic);
+  if (withLabel) obj.symbol(name + "_l", 0, scn, 0, kLabel);
+}
+
+TEST(Pruning, RemovesAnEmptySectionOnlyItsOwnSymbolNames) {
+  ObjectBuilder a = module("text", {"main"});
+  addEmptySection(a, "gone");
+  addEmptySection(a, "labelled", true);
+  addEmptySection(a, "twice");
+  addEmptySection(a, "MATH_DATA");
+  addEmptySection(a, ".tmpdata");
+  addEmptySection(a, "stripped");
+  a.section("nosymbol", kCode);
+  // Only a label names this one: it is not its section symbol.
+  a.symbol("other", 0, a.section("onlylabel", kCode), 0, kLabel);
+  ObjectBuilder b = module("text2", {"second"});
+  addEmptySection(b, "twice");
+  // b's own symbol named "gone" lies in b's code: it must keep its section.
+  b.symbol("gone", 0, 1, 0, kStatic);
+  const LinkRun run = linkVelmo({objectFile("a.o", a), objectFile("b.o", b)}, {"a.o", "b.o"}, "",
+                                {"/strip-section", "stripped", "/strip-section", ".tmpdata"});
+  const ObjectImage out = outputOf(run);
+  for (const char* kept : {"labelled", "twice", "MATH_DATA", "nosymbol", "onlylabel"}) {
+    EXPECT_TRUE(out.hasSection(kept)) << kept;
+  }
+  for (const char* removed : {"gone", "stripped", ".tmpdata"}) {
+    EXPECT_FALSE(out.hasSection(removed)) << removed;
+  }
+  // a.o's section symbols of the removed sections are marked removed (-3),
+  // and nothing else: b.o's own "gone" stays in b.o's code with "second".
+  const std::vector<std::string> marked = {"gone", ".tmpdata", "stripped"};
+  for (const ImageSymbol& sym : out.symbols) {
+    const bool ofA = sym.index < out.symbol("second").index;
+    const bool isMarked = std::count(marked.begin(), marked.end(), sym.name) != 0;
+    EXPECT_EQ(sym.scnum == -3, ofA && isMarked) << sym.name;
+  }
+  EXPECT_EQ(out.symbols.back().name, "gone");
+  EXPECT_EQ(out.symbols.back().scnum, out.symbol("second").scnum);
+  EXPECT_EQ(out.symbols.back().value, out.symbol("second").value);
+}
+
+TEST(Pruning, NothingIsRemovedInAbsoluteMode) {
+  ObjectBuilder a = object(kXT1220, kAbsoluteObject);
+  a.section("text", kCode | kAbs, 0x10).data({0x00, 0x00});
+  addEmptySection(a, "gone");
+  a.sectionNumber(2).setFlags(kCode | kAbs);
+  const ObjectImage out = outputOf(linkVelmo({objectFile("a.o", a)}, {"a.o"}));
+  EXPECT_TRUE(out.hasSection("gone"));
+  EXPECT_EQ(out.symbol("gone").scnum, 2);
+}
+
+// An object with initialized data "vars" (bytes 11 22 33) that defines
+// "data" at byte 1, and the one-word code section "text" with "main".
+ObjectBuilder dataObject(std::int8_t dataClass = kExternal, std::uint32_t dataValue = 1) {
+  ObjectBuilder obj = module("text", {"main"});
+  auto& vars = obj.section("vars", kIData);
+  vars.data({0x11, 0x22, 0x33});
+  obj.symbol("data", dataValue, vars, 0, dataClass);
+  return obj;
+}
+
+TEST(ModInit, WritesTheLowByteAtTheFirstExternalOfThatName) {
+  // b.o, linked first, defines "data" as a static symbol: passed over. The
+  // ROM images hold each byte as a RETLW word (0x34nn) on the 14-bit core.
+  ObjectBuilder b = object();
+  auto& vars2 = b.section("vars2", kIData);
+  vars2.data({0x44});
+  b.symbol("data", 0, vars2, 0, kStatic);
+  const ObjectImage out =
+      outputOf(linkVelmo({objectFile("a.o", dataObject()), objectFile("b.o", b)}, {"b.o", "a.o"},
+                         "", {"/mod-init", "data=0x1234"}));
+  EXPECT_EQ(out.section("vars_i").data, std::string("\x11\x34\x34\x34\x33\x34", 6));
+  EXPECT_EQ(out.section("vars2_i").data, std::string("\x44\x34", 2));
+}
+
+TEST(ModInit, ASymbolBeyondItsSectionEndsTheLink) {
+  const LinkRun run = linkVelmo({objectFile("a.o", dataObject(kExternal, 3))}, {"a.o"}, "",
+                                {"/mod-init", "data=5"});
+  EXPECT_EQ(run.result.output,
+            "Error - /mod-init symbol 'data' lies beyond the end of section 'vars' in file "
+            "'./a.o'.\n");
+  EXPECT_EQ(run.result.status, 1);
+  EXPECT_FALSE(testsupport::fileExists(run.file("app.out")));
+}
+
+const char* const kStack = "STACK SIZE=0x10 RAM=gpr1\n";
+
+// An absolute object: "text" at 0x10 with "main", referencing `references`.
+ObjectBuilder absoluteObject(const std::vector<std::string>& references = {}) {
+  ObjectBuilder obj = object(kXT1220, kAbsoluteObject);
+  auto& text = obj.section("text", kCode | kAbs, 0x10);
+  text.data({0x00, 0x00});
+  obj.symbol("main", 0x10, text, 0, kExternal);
+  for (const std::string& name : references) obj.symbol(name, 0, 0, 0, kExternal);
+  return obj;
+}
+
+TEST(AbsoluteMode, AStackStatementPlacesNoStackAndNoTable) {
+  const ObjectImage out =
+      outputOf(linkVelmo({objectFile("a.o", absoluteObject())}, {"a.o"}, kStack));
+  EXPECT_EQ(out.section("text").paddr, 0x10u);
+  EXPECT_FALSE(out.hasSection(".stack"));
+  EXPECT_FALSE(out.hasSection(".cinit"));
+  EXPECT_EQ(out.symbol("main").value, 0x10u);
+}
+
+TEST(AbsoluteMode, TheLinkerSymbolsDoNotExist) {
+  for (const char* name : {"_cinit", "_stack", "_stksize"}) {
+    const LinkRun run =
+        linkVelmo({objectFile("a.o", absoluteObject({name}))}, {"a.o"}, kStack);
+    EXPECT_EQ(run.result.output, std::string("Error - could not find definition of symbol '") +
+                                     name + "' in file './a.o'.\n");
+    EXPECT_EQ(run.result.status, 1);
+  }
+}
+
+TEST(LinkerSymbols, StackSymbolsCarryTheStackStartAndSizeInBytes) {
+  const ObjectImage out = outputOf(linkVelmo(
+      {objectFile("a.o", module("text", {"main"}, {"_stack", "_stksize", "_cinit"}))}, {"a.o"},
+      kStack));
+  const ImageSection& stack = out.section(".stack");
+  EXPECT_EQ(out.symbol("_stack").value, stack.paddr);
+  EXPECT_EQ(out.symbol("_stksize").value, 0x10u);
+  EXPECT_EQ(out.symbol("_cinit").value, out.section(".cinit").paddr);
+  EXPECT_EQ(out.symbol("_stack").scnum, 0);
+}
+
+TEST(SectionReferences, ReceiveTheStartOfTheWholeSection) {
+  // Both objects add to "vars"; the reference gets the section's start.
+  ObjectBuilder a = dataObject();
+  a.symbol(".vars", 0, 0, 0, kExternal);
+  ObjectBuilder b = object();
+  b.section("vars", kIData).data({0x55});
+  const ObjectImage out =
+      outputOf(linkVelmo({objectFile("a.o", a), objectFile("b.o", b)}, {"a.o", "b.o"}));
+  EXPECT_EQ(out.symbol(".vars").value, out.section("vars").paddr);
+  EXPECT_EQ(out.section("vars").size, 4u);
+}
+
+std::vector<LinkCase> resolutionCases() {
+  const std::string script = std::string(kVelmoScript) + "LIBPATH .\n";
+  auto withRef = [](const std::string& name) { return module("text", {"main"}, {name}); };
+  return {
+      {"section reference to no section",
+       {objectFile("a.o", withRef(".nosuch")), scriptFile(script)},
+       {"/q", "/p", "xt1220", "link.lkr", "a.o"},
+       "Error - could not resolve section reference 'nosuch' in file './a.o'.\n",
+       1},
+      {"lone dot names the empty section",
+       {objectFile("a.o", withRef(".")), scriptFile(script)},
+       {"/q", "/p", "xt1220", "link.lkr", "a.o"},
+       "Error - could not resolve section reference '' in file './a.o'.\n",
+       1},
+      {"a library that defines a name twice fails the run",
+       {objectFile("a.o", withRef("f")),
+        libraryFile("x.lib", library({{"m1.o", module("s1", {"f"})}, {"m2.o", module("s2", {"f"})}})),
+        scriptFile(script)},
+       {"/q", "/p", "xt1220", "link.lkr", "a.o", "x.lib"},
+       "Error - Symbol 'f' has multiple external definitions.\n",
+       1},
+  };
+}
+INSTANTIATE_TEST_SUITE_P(Resolution, LinkCaseTest, ::testing::ValuesIn(resolutionCases()),
+                         caseName);
 
 }  // namespace
 }  // namespace linktest
