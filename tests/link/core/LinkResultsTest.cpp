@@ -366,5 +366,39 @@ std::vector<LinkCase> resolutionCases() {
 INSTANTIATE_TEST_SUITE_P(Resolution, LinkCaseTest, ::testing::ValuesIn(resolutionCases()),
                          caseName);
 
+// Inputs whose counts and indices point nowhere: each ends with its message,
+// or links, but never crashes.
+std::vector<LinkCase> badInputCases() {
+  const std::string script = std::string(kVelmoScript) + "LIBPATH .\n";
+  const std::vector<std::string> linkA = {"/q", "/p", "xt1220", "link.lkr", "a.o", "/o", "app.out"};
+  ObjectBuilder auxPastEnd = module("text", {"main"});
+  auxPastEnd.symbol("last", 0, 1, 0, kExternal).setNumAux(200);
+  ObjectBuilder fileWithoutAux = module("text", {"main"});
+  fileWithoutAux.symbol(".file", 0, -2, 0, kFileClass);
+  ObjectBuilder fileNameNowhere = module("text", {"main"});
+  fileNameNowhere.symbol(".file", 0, -2, 0, kFileClass).auxFileOffset(999);
+  ObjectBuilder badMember = module("s", {"f"});
+  badMember.symbol("g", 0, 7, 0, kExternal);
+  return {
+      {"aux count past the end of the table", {objectFile("a.o", auxPastEnd), scriptFile(script)},
+       linkA, "", 0},
+      {"file symbol without its aux entry", {objectFile("a.o", fileWithoutAux), scriptFile(script)},
+       linkA, "", 0},
+      {"file name at no string",
+       {objectFile("a.o", fileNameNowhere), scriptFile(script)},
+       linkA,
+       "Error - Unable to find aux_file name in string table.\n",
+       1},
+      {"library member that fails the object check",
+       {objectFile("a.o", module("text", {"main"}, {"f"})),
+        libraryFile("x.lib", library({{"m.o", badMember}})), scriptFile(script)},
+       {"/q", "/p", "xt1220", "link.lkr", "a.o", "x.lib"},
+       "Error - Coff file 'm.o' symbol[1] has an invalid n_scnum.\n"
+       "Error - Could not build member 'm.o' in library file './x.lib'. \n",
+       1},
+  };
+}
+INSTANTIATE_TEST_SUITE_P(BadInput, LinkCaseTest, ::testing::ValuesIn(badInputCases()), caseName);
+
 }  // namespace
 }  // namespace linktest
