@@ -1,0 +1,137 @@
+#include "PlacementTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "DeviceDatabase.h"
+#include "Message.h"
+#include "Parser.h"
+#include "StringUtil.h"
+
+PlacementTestAccess::PlacementTestAccess(Linker& linker)
+    : cLinker(linker), cCodePage(linker.cCodePage), cDataBanks(linker.cDataBanks),
+      cShareBanks(linker.cShareBanks), cAccessBanks(linker.cAccessBanks),
+      cLinearMemory(linker.cLinearMemory), cSectionDescs(linker.cSectionDescs),
+      cScnSize(linker.cScnSize), cScnType(linker.cScnType), cScnAbs(linker.cScnAbs),
+      cScnShare(linker.cScnShare), cScnOverlay(linker.cScnOverlay),
+      cScnAccess(linker.cScnAccess), cScnAbsStart(linker.cScnAbsStart),
+      cScnAbsSize(linker.cScnAbsSize), cScnMem(linker.cScnMem), cActRecSym(linker.cActRecSym),
+      cExtRefDef(linker.cExtRefDef), cCallGraphNodes(linker.cCallGraphNodes),
+      cCallGraph(linker.cCallGraph), cInterferenceGraph(linker.cInterferenceGraph),
+      cCoff(linker.cCoff), cStripSection(linker.cStripSection),
+      cRomWidthBits(linker.cRomWidthBits), cRamWidthBits(linker.cRamWidthBits),
+      cStackGiven(linker.cStackGiven), cStackDesc(linker.cStackDesc),
+      cCinitData(linker.cCinitData), cCinitSym(linker.cCinitSym) {}
+
+namespace placementtest {
+
+void loadPart(const char* part) {
+  const std::string program = std::string(VARNEL_BIN_DIR) + "/_varnel";
+  ASSERT_EQ(resLoadPart(part, program.c_str()), 0) << part;
+}
+
+Scene::Scene(std::uint16_t romWidthBits) {
+  Message::resetForTests();
+  absoluteMode = false;
+  cAccess.cRomWidthBits = romWidthBits;
+  cAccess.cRamWidthBits = 8;
+}
+
+Scene& Scene::memory(const MemorySpec& spec) {
+  const bool isCode = spec.list == MemoryList::code;
+  const Memory memory(spec.name, spec.start, spec.end, isCode ? rom : ram, spec.isProtected,
+                      spec.isReserved, false, "", spec.shadow, spec.shadowOffset);
+  std::string error;
+  bool added = false;
+  std::list<Memory>* list = nullptr;
+  switch (spec.list) {
+    case MemoryList::code:
+      added = cLinker.addCodePage(memory, error);
+      list = &cAccess.cCodePage;
+      break;
+    case MemoryList::data:
+      added = cLinker.addDataBank(memory, error);
+      list = &cAccess.cDataBanks;
+      break;
+    case MemoryList::share:
+      added = cLinker.addShareBank(memory, error);
+      list = &cAccess.cShareBanks;
+      break;
+    case MemoryList::access:
+      added = cLinker.addAccessBank(memory, error);
+      list = &cAccess.cAccessBanks;
+      break;
+  }
+  EXPECT_TRUE(added) << error;
+  // The processor check gives every memory the device's widths.
+  if (added) list->back().setWidthBits(isCode ? cAccess.cRomWidthBits : cAccess.cRamWidthBits);
+  return *this;
+}
+
+Scene& Scene::linearMemory(std::uint32_t start, std::uint32_t end) {
+  std::string error;
+  EXPECT_TRUE(cLinker.addLinearMemory(LinearMemory("linear0", start, end, false), error));
+  return *this;
+}
+
+Scene& Scene::section(const SectionSpec& spec) {
+  cAccess.cScnSize[spec.name] = spec.size;
+  cAccess.cScnType[spec.name] = spec.kind;
+  cAccess.cScnAbs[spec.name] = spec.absolute;
+  cAccess.cScnShare[spec.name] = spec.shared;
+  cAccess.cScnOverlay[spec.name] = spec.overlay;
+  cAccess.cScnAccess[spec.name] = spec.access;
+  if (spec.absolute) {
+    cAccess.cScnAbsStart[spec.name] = spec.start;
+    cAccess.cScnAbsSize[spec.name] = spec.size;
+  }
+  return *this;
+}
+
+Scene& Scene::statement(const std::string& name, const std::string& rom, const std::string& ram) {
+  cAccess.cSectionDescs.emplace_back(name, rom, ram);
+  return *this;
+}
+
+Scene& Scene::stack(std::uint32_t size, const std::string& ram) {
+  cAccess.cStackGiven = true;
+  cAccess.cStackDesc = StackDesc(size, ram);
+  return *this;
+}
+
+std::string Scene::mapSections() {
+  std::string error;
+  if (!cLinker.mapSections(error)) return "error: " + error;
+  return placements();
+}
+
+std::string Scene::placements() const {
+  std::ostringstream text;
+  for (const auto& [name, memory] : cAccess.cScnMem) {
+    text << name << ' ' << memory->getName() << ' '
+         << toHexString(memory->getAddress(name), 4) << '\n';
+  }
+  return text.str();
+}
+
+std::string Scene::memoryOf(const std::string& scnName) const {
+  const auto placed = cAccess.cScnMem.find(scnName);
+  return placed == cAccess.cScnMem.end() ? "" : placed->second->getName();
+}
+
+std::uint32_t Scene::addressOf(const std::string& scnName) const {
+  return cAccess.cScnMem.at(scnName)->getAddress(scnName);
+}
+
+std::unique_ptr<Coff> readObject(const ObjectBuilder& object, const std::string& name) {
+  testsupport::TempDir dir;
+  const std::string path = dir.file(name);
+  testsupport::writeFile(path, object.bytes());
+  std::unique_ptr<Coff> input = Coff::make(path);
+  EXPECT_TRUE(input) << name;
+  if (input) input->cName = name;
+  return input;
+}
+
+}  // namespace placementtest
