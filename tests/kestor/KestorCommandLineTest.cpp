@@ -113,6 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{{"/n", "60", "/d", "/v", "/p", "XT1110", "app.out"},
                 banner() + kNListWarning + verboseSummary(0, 1), kCodOnly},
         RunCase{{"/n", "60", "/d", "/v", "/q", "/p", "XT1110", "app.out"}, "", kCodOnly},
-        RunCase{{"/n", "abc", "/p", "XT1110", "app.out"}, banner() + summary(0), kBoth}));
+        RunCase{{"/n", "abc", "/p", "XT1110", "app.out"}, banner() + summary(0), kBoth},
+        RunCase{{"/n", "99999999999", "/p", "XT1110", "app.out"}, banner() + summary(0), kBoth}));
 
 }  // namespace

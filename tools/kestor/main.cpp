@@ -1,6 +1,5 @@
 // kestor: converts a linked object file into a COD debug file and a listing.
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -49,7 +48,8 @@ bool parseArguments(int argc, char** argv, Settings& settings) {
     const std::string argument = normalized(argv[i]);
     if (isOption(argument, 'n')) {
       if (++i >= argc) return false;
-      settings.pageLength = static_cast<std::int32_t>(std::atoi(argv[i]));
+      // Read as atoi reads it, saturating at the 32-bit limits.
+      settings.pageLength = platform::parseSigned32(argv[i], 10);
       settings.pageLengthGiven = true;
     } else if (isOption(argument, 'q')) {
       // taken by the quiet scan
