@@ -12,6 +12,7 @@ constexpr uint16_t kOptionalMagic = 0x5678;
 constexpr uint32_t kTimeStamp = 0x65A0C000;  // a fixed date keeps the objects reproducible
 constexpr int8_t kFileClass = 103;
 constexpr int8_t kEndOfFileClass = 107;
+constexpr int8_t kFunctionClass = 101;  // ".bf" and ".ef"
 constexpr int16_t kDebugSection = -2;
 constexpr uint32_t kFunctionType = 0x40;  // first derived type: function
 
@@ -61,8 +62,24 @@ Module& Module::label(const std::string& line, const std::string& name, int8_t s
 Module& Module::function(const std::string& line, const std::string& name, int8_t sclass,
                          const FunctionInfo& info) {
   label(line, name, sclass);
-  cSymbols.back().isFunction = true;
+  cSymbols.back().kind = SymbolKind::function;
   cSymbols.back().function = info;
+  cOpenFunction = cSymbols.size() - 1;
+  addSymbol({.kind = SymbolKind::beginFunction, .name = ".bf", .section = cSymbols.back().section,
+             .value = here(), .sclass = kFunctionClass,
+             .line = static_cast<uint16_t>(lineNumber() + 1)});
+  return *this;
+}
+
+Module& Module::lastOp(const std::string& line, std::initializer_list<uint16_t> words,
+                       const std::vector<Use>& uses) {
+  op(line, words, uses);
+  cSymbols[cOpenFunction].partner = cSymbols.size();
+  cSymbols[cOpenFunction + 1].partner = cSymbols.size();
+  addSymbol({.kind = SymbolKind::endFunction, .name = ".ef",
+             .section = static_cast<int>(cSections.size()) - 1,
+             .value = current().lines.back().address, .sclass = kFunctionClass,
+             .line = lineNumber()});
   return *this;
 }
 
@@ -101,17 +118,31 @@ std::string Module::source() const {
   return text;
 }
 
-// Symbol-table index of a symbol: ".file" and its aux entry come first, and
-// every function is followed by its aux entries.
-uint32_t Module::symbolIndex(const std::string& name) const {
+uint32_t Module::auxCount(const Symbol& symbol) {
+  switch (symbol.kind) {
+    case SymbolKind::function:
+      return 1 + static_cast<uint32_t>(symbol.function.calls.size()) +
+             (symbol.function.interruptKind != 0 ? 1 : 0);
+    case SymbolKind::beginFunction:
+    case SymbolKind::endFunction:
+      return 1;
+    case SymbolKind::plain:
+      break;
+  }
+  return 0;
+}
+
+// Symbol-table index of the symbol at a position of cSymbols: ".file" and
+// its aux entry come first, and aux entries count as entries.
+uint32_t Module::indexAt(size_t position) const {
   uint32_t index = 2;
-  for (const Symbol& symbol : cSymbols) {
-    if (symbol.name == name) return index;
-    index += 1;
-    if (symbol.isFunction) {
-      index += 1 + static_cast<uint32_t>(symbol.function.calls.size()) +
-               (symbol.function.interruptKind != 0 ? 1 : 0);
-    }
+  for (size_t i = 0; i < position; ++i) index += 1 + auxCount(cSymbols[i]);
+  return index;
+}
+
+uint32_t Module::symbolIndex(const std::string& name) const {
+  for (size_t i = 0; i < cSymbols.size(); ++i) {
+    if (cSymbols[i].name == name) return indexAt(i);
   }
   throw std::logic_error(cSourceName + ": no symbol " + name);
 }
@@ -139,20 +170,29 @@ std::string Module::object() const {
   obj.symbol(".file", 0, kDebugSection, 0, kFileClass).auxFile(cSourceName);
   for (const Symbol& symbol : cSymbols) {
     const int16_t scnum = static_cast<int16_t>(symbol.section + 1);
-    if (!symbol.isFunction) {
-      obj.symbol(symbol.name, symbol.value, scnum, 0, symbol.sclass);
-      continue;
+    // The entry after a function's ".ef" and its aux entry.
+    const uint32_t afterEnd = indexAt(symbol.partner) + 2;
+    switch (symbol.kind) {
+      case SymbolKind::plain:
+        obj.symbol(symbol.name, symbol.value, scnum, 0, symbol.sclass);
+        break;
+      case SymbolKind::function: {
+        const FunctionInfo& info = symbol.function;
+        auto& fn = obj.symbol(symbol.name, symbol.value, scnum, kFunctionType, symbol.sclass);
+        const int actscnum = info.activationRecord.empty() ? 0 : sectionNumber(info.activationRecord);
+        fn.auxFcn({.endndx = afterEnd, .actscnum = static_cast<int16_t>(actscnum)});
+        for (const std::string& callee : info.calls) fn.auxCalls({.calleendx = symbolIndex(callee)});
+        if (info.interruptKind != 0) fn.auxCalls({.isInterrupt = info.interruptKind});
+        break;
+      }
+      case SymbolKind::beginFunction:
+        obj.symbol(".bf", symbol.value, scnum, 0, symbol.sclass)
+            .auxBobf({.lnno = symbol.line, .endndx = afterEnd});
+        break;
+      case SymbolKind::endFunction:
+        obj.symbol(".ef", symbol.value, scnum, 0, symbol.sclass).auxEobf({.lnno = symbol.line});
+        break;
     }
-    const uint32_t index = symbolIndex(symbol.name);
-    const FunctionInfo& info = symbol.function;
-    const uint32_t auxCount = 1 + static_cast<uint32_t>(info.calls.size()) +
-                              (info.interruptKind != 0 ? 1 : 0);
-    auto& fn = obj.symbol(symbol.name, symbol.value, scnum, kFunctionType, symbol.sclass);
-    fn.auxFcn({.endndx = index + 1 + auxCount,
-               .actscnum = static_cast<int16_t>(
-                   info.activationRecord.empty() ? 0 : sectionNumber(info.activationRecord))});
-    for (const std::string& callee : info.calls) fn.auxCalls({.calleendx = symbolIndex(callee)});
-    if (info.interruptKind != 0) fn.auxCalls({.isInterrupt = info.interruptKind});
   }
   obj.symbol(".eof", 0, kDebugSection, 0, kEndOfFileClass);
 

@@ -65,9 +65,13 @@ class Module {
                   uint32_t address = 0);
   // A line that defines a label at the current place of the current section.
   Module& label(const std::string& line, const std::string& name, int8_t sclass);
-  // As label, for a function.
+  // As label, for a function; a ".bf" symbol marks where it begins.
   Module& function(const std::string& line, const std::string& name, int8_t sclass,
                    const FunctionInfo& info = {});
+  // An instruction line that ends the open function: its last word carries the
+  // ".ef" symbol.
+  Module& lastOp(const std::string& line, std::initializer_list<uint16_t> words,
+                 const std::vector<Use>& uses = {});
   // An instruction line: its program words and the operands to relocate.
   Module& op(const std::string& line, std::initializer_list<uint16_t> words,
              const std::vector<Use>& uses = {});
@@ -99,13 +103,16 @@ class Module {
     std::vector<Fixup> fixups = {};
     std::vector<LineEntry> lines = {};
   };
+  enum class SymbolKind { plain, function, beginFunction, endFunction };
   struct Symbol {
+    SymbolKind kind = SymbolKind::plain;
     std::string name = {};
     int section = -1;  // index into cSections; -1 for an undefined external
     uint32_t value = 0;
     int8_t sclass = kExternal;
-    bool isFunction = false;
     FunctionInfo function = {};
+    uint16_t line = 0;   // ".bf" and ".ef": the source line
+    size_t partner = 0;  // function and ".bf": position of the function's ".ef"
   };
 
   Section& current();
@@ -114,6 +121,8 @@ class Module {
   uint16_t lineNumber() const { return static_cast<uint16_t>(cLines.size()); }
   void addSymbol(Symbol symbol);
   uint32_t symbolIndex(const std::string& name) const;
+  uint32_t indexAt(size_t position) const;
+  static uint32_t auxCount(const Symbol& symbol);
   int sectionNumber(const std::string& name) const;
 
   std::string cSourceName;
@@ -121,6 +130,7 @@ class Module {
   std::vector<std::string> cLines;
   std::vector<Section> cSections;
   std::vector<Symbol> cSymbols;
+  size_t cOpenFunction = 0;  // position of the open function's symbol
 };
 
 }  // namespace examples

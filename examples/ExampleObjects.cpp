@@ -127,7 +127,7 @@ Module mainModule() {
   pagesel(m, "delay_ms");
   m.op("        call    delay_ms", {call}, {{0, kRelocCall, "delay_ms"}});
   pagesel(m, "loop");
-  m.op("        goto    loop", {goto_}, {{0, kRelocGoto, "loop"}});
+  m.lastOp("        goto    loop", {goto_}, {{0, kRelocGoto, "loop"}});
   m.text("").text("        end");
   return m;
 }
@@ -177,7 +177,7 @@ Module isrModule() {
       .op("        movwf   STATUS", {movwf(STATUS)})
       .op("        swapf   w_save, f", {swapf(0, kF)}, {{0, kRelocF, "w_save"}})
       .op("        swapf   w_save, w", {swapf(0, kW)}, {{0, kRelocF, "w_save"}})
-      .op("        retfie", {retfie})
+      .lastOp("        retfie", {retfie})
       .text("")
       .text("        end");
   return m;
@@ -220,7 +220,7 @@ Module calcModule() {
       .op("        rrf     avg_sum, w      ; and halve again", {rrf(0, kW)},
           {{0, kRelocF, "avg_sum"}})
       .op("        movwf   avg_tmp", {movwf(0)}, {{0, kRelocF, "avg_tmp"}})
-      .op("        return", {ret})
+      .lastOp("        return", {ret})
       .text("")
       .function("scale                           ; W = (set point - W) * 3", "scale", kExternal,
                 {.activationRecord = "ar_scale", .calls = {"mul8"}});
@@ -233,7 +233,7 @@ Module calcModule() {
       .op("        movlw   3", {movlw(3)});
   pagesel(m, "mul8");
   m.op("        call    mul8", {call}, {{0, kRelocCall, "mul8"}})
-      .op("        return", {ret})
+      .lastOp("        return", {ret})
       .text("")
       .text("        end");
   return m;
@@ -270,7 +270,7 @@ Module mul8Module() {
       .op("        goto    mul8_loop", {goto_}, {{0, kRelocGoto, "mul8_loop"}})
       .label("mul8_done", "mul8_done", kLabel)
       .op("        movf    mul8_res, w", {movf(0, kW)}, {{0, kRelocF, "mul8_res"}})
-      .op("        return", {ret})
+      .lastOp("        return", {ret})
       .text("")
       .text("        end");
   return m;
@@ -303,7 +303,7 @@ Module delayModule() {
   banksel(m, "ticks");
   m.op("        btfss   STATUS, 2       ; until ticks = dly_end", {btfss(STATUS, 2)})
       .op("        goto    dly_wait", {goto_}, {{0, kRelocGoto, "dly_wait"}})
-      .op("        return", {ret})
+      .lastOp("        return", {ret})
       .text("")
       .text("        end");
   return m;
@@ -333,7 +333,7 @@ Module div8Module() {
       .op("        btfsc   STATUS, 0", {btfsc(STATUS, 0)})
       .op("        goto    div8_loop", {goto_}, {{0, kRelocGoto, "div8_loop"}})
       .op("        movf    div8_q, w", {movf(0, kW)}, {{0, kRelocF, "div8_q"}})
-      .op("        return", {ret})
+      .lastOp("        return", {ret})
       .text("")
       .text("        end");
   return m;
@@ -367,7 +367,7 @@ Module blinkModule() {
       .op("        btg     LATB, 0, A", {btg(LATB, 0, kAccessBank)})
       .op("        call    wait, 0", {call, word2},
           {{0, kRelocCall, "wait"}, {1, kRelocCall2, "wait"}})
-      .op("        bra     loop", {bra}, {{0, kRelocBra, "loop"}})
+      .lastOp("        bra     loop", {bra}, {{0, kRelocBra, "loop"}})
       .text("")
       .function("wait                            ; about 250 ms at 1 MIPS", "wait", kStatic)
       .op("        setf    outer, A", {setf(0, kAccessBank)}, {{0, kRelocF, "outer"}})
@@ -378,7 +378,7 @@ Module blinkModule() {
       .op("        bra     wait_inner", {bra}, {{0, kRelocBra, "wait_inner"}})
       .op("        decfsz  outer, F, A", {decfsz(0, kF, kAccessBank)}, {{0, kRelocF, "outer"}})
       .op("        bra     wait_outer", {bra}, {{0, kRelocBra, "wait_outer"}})
-      .op("        return  0", {ret})
+      .lastOp("        return  0", {ret})
       .text("")
       .text("        end");
   return m;
