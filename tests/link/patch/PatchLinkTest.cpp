@@ -356,5 +356,50 @@ TEST(PatchLink, TarnoCallIntoTheUpperHalfOfAPage) {
   EXPECT_EQ(run.result.status, 1);
 }
 
+// Two library members of one name ("m.o" in two libraries) contribute one
+// word each to the relocatable section "text": each BRA is patched from its
+// own member's load start.
+TEST(PatchLink, MembersOfOneNameKeepTheirOwnLoadStarts) {
+  auto member = [](const std::string& function) {
+    ObjectBuilder obj = object(kXT5F32);
+    auto& text = obj.section("text", kCode);
+    text.data(bytesOf({0x3200}));
+    obj.symbol(function, 0, text, kFunctionType, kExternal);
+    obj.symbol("T", 0x100, -1, 0, kStatic);
+    text.reloc(0, obj.indexOf("T"), 0, 19);
+    return obj;
+  };
+  LibraryBuilder lib1;
+  lib1.member("m.o", member("f1"));
+  LibraryBuilder lib2;
+  lib2.member("m.o", member("f2"));
+  ObjectBuilder main = object(kXT5F32);
+  auto& code = main.section(".code", kCode | kAbs, 0x10);
+  code.data(bytesOf({0x2000, 0x2000}));
+  main.symbol("f1", 0, 0, kFunctionType, kExternal);
+  main.symbol("f2", 0, 0, kFunctionType, kExternal);
+  code.reloc(0, main.indexOf("f1"), 0, 1).reloc(2, main.indexOf("f2"), 0, 1);
+
+  const LinkRun run = runLink(
+      {objectFile("a.o", main), libraryFile("one.lib", lib1), libraryFile("two.lib", lib2),
+       scriptFile("LIBPATH .\nCODEPAGE NAME=page0 START=0x0 END=0x7FF\n"
+                  "DATABANK NAME=gpr0 START=0x20 END=0x6F\n")},
+      {"/q", "/p", "xt5f32", "link.lkr", "a.o", "one.lib", "two.lib", "/o", "out.o"});
+  ASSERT_EQ(run.result.status, 0) << run.result.output;
+  std::unique_ptr<Coff> out = Coff::make(run.file("out.o"));
+  ASSERT_NE(out, nullptr);
+  const std::uint32_t start = out->cScnHdr.at("text").s_paddr;
+  // Each word: BRA to 0x100 from its own address, offset (0x100 - address - 1).
+  const auto bra = [](std::uint32_t from) {
+    return static_cast<std::uint16_t>(0x3200 | ((0x100 - from - 1) & 0x1FF));
+  };
+  EXPECT_EQ(outputWords(run.file("out.o"), "text"),
+            (std::vector<std::uint16_t>{bra(start), bra(start + 1)}));
+  // The calls reach the two members.
+  EXPECT_EQ(outputWords(run.file("out.o"), ".code"),
+            (std::vector<std::uint16_t>{static_cast<std::uint16_t>(0x2000 | start),
+                                        static_cast<std::uint16_t>(0x2000 | (start + 1))}));
+}
+
 }  // namespace
 }  // namespace linktest
