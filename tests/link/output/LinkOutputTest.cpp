@@ -1,0 +1,253 @@
+// Whole links run as a user runs _varnel: the map file and the error map
+// file the run leaves, /s, /f, and failed writes of the output object and
+// the map files.
+#include <gtest/gtest.h>
+
+#include "CoffFile.h"
+#include "LinkCase.h"
+#include "Message.h"
+#include "OutputTestSupport.h"
+#include "ToolRunSupport.h"
+
+namespace linktest {
+namespace {
+
+using outputtest::field;
+using outputtest::maskCreatedLine;
+using testsupport::readFile;
+
+// An absolute-mode link on the VELMO part (both objects carry the absolute
+// flag): every address is the one the objects give.
+ObjectBuilder mainObject(std::uint16_t flags = kAbsoluteObject) {
+  ObjectBuilder obj = object(kXT1220, flags);
+  auto& code = obj.section("main_code", kCode | kAbs, 0x10);
+  code.data({0x01, 0x30, 0x02, 0x30, 0x03, 0x30});
+  auto& table = obj.section("table", kRomData | kAbs, 0x20);
+  table.data({0x07, 0x08, 0x09});
+  auto& vars = obj.section("vars", kUData | kAbs, 0x20);
+  vars.size(4);
+  obj.symbol(".file", 0, -2, 0, kFileClass).auxFile("main.asm");
+  obj.symbol("main", 0x10, code, kFunctionType, kExternal);
+  obj.symbol("loop", 0x11, code, 0, kLabel);
+  obj.symbol("count", 0x20, vars, 0, kExternal);
+  obj.symbol("tbl", 0x20, table, 0, kStatic);
+  return obj;
+}
+
+ObjectBuilder libObject(bool referToMissing = false) {
+  ObjectBuilder obj = object(kXT1220, kAbsoluteObject);
+  auto& code = obj.section("lib_code", kCode | kAbs, 0x13);
+  code.data({0x04, 0x30});
+  obj.symbol(".file", 0, -2, 0, kFileClass).auxFile("lib.asm");
+  obj.symbol("helper", 0x13, code, kFunctionType, kExternal);
+  if (referToMissing) obj.symbol("missing", 0, 0, 0, kExternal);
+  return obj;
+}
+
+std::vector<InputFile> absoluteFiles(const std::string& script = kVelmoScript,
+                                     bool referToMissing = false) {
+  return {objectFile("a.o", mainObject()), objectFile("b.o", libObject(referToMissing)),
+          scriptFile(script)};
+}
+
+std::vector<std::string> linkArguments(std::vector<std::string> extra) {
+  std::vector<std::string> arguments = {"/q", "/p", "xt1220", "link.lkr", "a.o", "b.o"};
+  arguments.insert(arguments.end(), extra.begin(), extra.end());
+  return arguments;
+}
+
+const char* const kAbsoluteMap =
+    "VARNEL 4.42, Linker\n"
+    "Linker Map File - Created <time>\n"
+    "\n"
+    "                                 Section Info\n"
+    "                  Section       Type    Address   Location Size(Bytes)\n"
+    "                ---------  ---------  ---------  ---------  ---------\n"
+    "                main_code       code   0x000010    program   0x000006\n"
+    "                 lib_code       code   0x000013    program   0x000002\n"
+    "                    table    romdata   0x000020    program   0x000003\n"
+    "                     vars      udata   0x000020       data   0x000004\n"
+    "\n"
+    "\n"
+    "\n"
+    "                              Program Memory Usage \n"
+    "                               Start         End      \n"
+    "                           ---------   ---------      \n"
+    "                            0x000010    0x000013      \n"
+    "                            0x000020    0x000021      \n"
+    "            6 out of 2048 program addresses used, program memory utilization is 0%\n"
+    "\n"
+    "\n"
+    "\n"
+    "                              Symbols - Sorted by Name\n"
+    "                     Name    Address   Location    Storage File                     \n"
+    "                ---------  ---------  ---------  --------- ---------                \n"
+    "                   helper   0x000013    program     extern lib.asm                  \n"
+    "                     loop   0x000011    program     static main.asm                 \n"
+    "                     main   0x000010    program     extern main.asm                 \n"
+    "                      tbl   0x000020    program     static main.asm                 \n"
+    "                    count   0x000020       data     extern main.asm                 \n"
+    "\n"
+    "\n"
+    "\n"
+    "                              Symbols - Sorted by Address\n"
+    "                     Name    Address   Location    Storage File                     \n"
+    "                ---------  ---------  ---------  --------- ---------                \n"
+    "                     main   0x000010    program     extern main.asm                 \n"
+    "                     loop   0x000011    program     static main.asm                 \n"
+    "                   helper   0x000013    program     extern lib.asm                  \n"
+    "                      tbl   0x000020    program     static main.asm                 \n"
+    "                    count   0x000020       data     extern main.asm                 \n"
+    "\n"
+    "\n";
+
+TEST(LinkOutput, MapFileOfASuccessfulLinkReplacesTheErrorMap) {
+  const LinkRun run = expectLink({"map file", absoluteFiles(),
+                                  linkArguments({"/m", "app.map", "/o", "app.o"}), "", 0});
+  EXPECT_EQ(maskCreatedLine(readFile(run.file("app.map"))), kAbsoluteMap);
+}
+
+TEST(LinkOutput, OutputObjectOfTheLink) {
+  const LinkRun run = expectLink({"output object", absoluteFiles(), linkArguments({}), "", 0});
+  std::unique_ptr<Coff> out = Coff::make(run.file("a.out"));
+  ASSERT_TRUE(out);
+  EXPECT_EQ(out->cScnNum, (std::map<std::int32_t, std::string>{
+                              {1, "main_code"}, {2, "table"}, {3, "vars"}, {4, "lib_code"}}));
+  EXPECT_EQ(field(out->cFileHdr.f_flags), 0x0002);
+  EXPECT_EQ(field(out->cFileHdr.f_nsyms), 9u);
+  EXPECT_EQ(field(out->cOptHdr.proc_type), kXT1220);
+  EXPECT_EQ(field(out->cScnHdr.at("table").s_flags), kRomData | kAbs);
+  EXPECT_EQ(field(out->cScnHdr.at("vars").s_size), 4u);
+}
+
+TEST(LinkOutput, StrippedLinkWritesNoSymbolsAndConverts) {
+  const LinkRun run =
+      expectLink({"stripped", absoluteFiles(), linkArguments({"/s", "/z", "zz=5"}), "", 0});
+  std::unique_ptr<Coff> out = Coff::make(run.file("a.out"));
+  ASSERT_TRUE(out);
+  EXPECT_EQ(field(out->cFileHdr.f_nsyms), 0u);
+  EXPECT_EQ(field(out->cFileHdr.f_flags), 0x0086);
+  EXPECT_TRUE(out->cLineNum.empty());
+  const testsupport::RunResult hex =
+      testsupport::runProgram(testsupport::programPath("palude"), {"/q", "a.out"}, run.dir->path());
+  EXPECT_EQ(hex.status, 0);
+  EXPECT_EQ(readFile(run.file("a.hex")),
+            ":020000040000FA\n"
+            ":0600200001300230033044\n"
+            ":020026000430A4\n"
+            ":0400400007080900A4\n"
+            ":00000001FF\n");
+}
+
+TEST(LinkOutput, FillSectionsAndSlashF) {
+  // Absolute sections of a relocatable object (absolute mode hands the
+  // script's pages over merged, without FILL), and an empty .cinit left out.
+  // main_code takes 0x10..0x12 and table 0x20..0x21 of the FILL page; the
+  // holes in the page's order: 0x00..0x0F, 0x13..0x1F, 0x22..0x2F.
+  const std::string script =
+      "CODEPAGE   NAME=page0   START=0x0   END=0x2F  FILL=0x3FFF\n"
+      "DATABANK   NAME=gpr0    START=0x20  END=0x6F\n";
+  for (bool even : {false, true}) {
+    SCOPED_TRACE(even ? "/f" : "without /f");
+    std::vector<std::string> arguments = {"/q", "/p", "xt1220", "link.lkr", "a.o",
+                                          "/strip-section", ".cinit"};
+    if (even) arguments.push_back("/f");
+    const LinkRun run = expectLink(
+        {"fill", {objectFile("a.o", mainObject(0)), scriptFile(script)}, arguments, "", 0});
+    std::unique_ptr<Coff> out = Coff::make(run.file("a.out"));
+    ASSERT_TRUE(out);
+    // Fill sections follow the inputs' sections, one per hole, numbered in
+    // the page's order of holes (which the placement decides).
+    std::map<std::uint32_t, std::uint32_t> fills;  // address -> size in bytes
+    std::int32_t expectedNumber = 4;
+    for (const auto& [number, name] : out->cScnNum) {
+      if (number <= 3) continue;
+      EXPECT_EQ(number, expectedNumber);
+      EXPECT_EQ(name, ".fill_" + std::to_string(expectedNumber++ - 3));
+      const CoffScnHdr& hdr = out->cScnHdr.at(name);
+      EXPECT_EQ(field(hdr.s_flags), kCode) << name;
+      fills[hdr.s_paddr] = hdr.s_size;
+      const RawData& data = out->cRawData.at(name);
+      for (std::uint32_t k = 0; k + 1 < data.size(); k += 2) {
+        EXPECT_EQ(data.data()[k] | data.data()[k + 1] << 8, 0x3FFF) << name << " " << k;
+      }
+    }
+    const std::map<std::uint32_t, std::uint32_t> expected =
+        even ? std::map<std::uint32_t, std::uint32_t>{{0x00, 32}, {0x14, 24}, {0x22, 28}}
+             : std::map<std::uint32_t, std::uint32_t>{{0x00, 32}, {0x13, 26}, {0x22, 28}};
+    EXPECT_EQ(fills, expected);
+  }
+}
+
+TEST(LinkOutput, UnresolvedSymbolLeavesTheErrorMap) {
+  const LinkRun run = expectLink(
+      {"unresolved", absoluteFiles(kVelmoScript, true), linkArguments({"/m", "app.map"}),
+       "Error - could not find definition of symbol 'missing' in file './b.o'.\n", 1});
+  EXPECT_EQ(maskCreatedLine(readFile(run.file("app.map"))),
+            "VARNEL 4.42, Linker\n"
+            "Linker Error Map File - Created <time>\n"
+            "\n"
+            "*Warning* - This is only a partial map file due to a link time error.\n"
+            "   Only sections which were allocated prior to the error are shown below.\n"
+            "\n"
+            "CODEPAGES:\n"
+            "    Memory      Start        End              Section    Address Size(Bytes)\n"
+            " ---------  ---------  ---------            ---------  ---------  ---------\n"
+            "   vectors     0x0000     0x0004                                           \n"
+            "\n"
+            "     page0     0x0005     0x07ff                                           \n"
+            "\n"
+            "\n"
+            "SHAREBANKS:\n"
+            "    Memory      Start        End              Section    Address Size(Bytes)\n"
+            " ---------  ---------  ---------            ---------  ---------  ---------\n"
+            "       shr     0x0070     0x007f                                           \n"
+            "\n"
+            "\n"
+            "DATABANKS:\n"
+            "    Memory      Start        End              Section    Address Size(Bytes)\n"
+            " ---------  ---------  ---------            ---------  ---------  ---------\n"
+            "      gpr0     0x0020     0x006f                                           \n"
+            "\n"
+            "      gpr1     0x00a0     0x00ef                                           \n"
+            "\n"
+            "\n"
+            "ACCESSBANKS:\n"
+            "\n");
+  EXPECT_FALSE(testsupport::fileExists(run.file("a.out")));
+}
+
+TEST(LinkOutput, NoMapFileWithoutSlashM) {
+  const LinkRun run = expectLink(
+      {"unresolved without /m", absoluteFiles(kVelmoScript, true), linkArguments({}),
+       "Error - could not find definition of symbol 'missing' in file './b.o'.\n", 1});
+  EXPECT_EQ(testsupport::directoryNames(run.dir->path()),
+            (std::vector<std::string>{"a.o", "b.o", "link.lkr"}));
+}
+
+TEST(LinkOutput, FailedWritesAreErrors) {
+  const LinkCase cases[] = {
+      {"output object in a missing directory", absoluteFiles(),
+       linkArguments({"/o", "nodir/app.o"}),
+       "Error - Could not open Coff file 'nodir/app.o' for writing.\n", 1},
+      {"map files in a missing directory", absoluteFiles(),
+       linkArguments({"/m", "nodir/app.map"}),
+       "Error - Could not open map file 'nodir/app.map' for writing.\n"
+       "Error - Could not open map file 'nodir/app.map' for writing.\n",
+       1},
+  };
+  for (const LinkCase& c : cases) expectLink(c);
+}
+
+TEST(LinkOutput, MapFileCutShortByAFullDiskIsAnError) {
+  // The output object and the error map (under 2000 bytes each) fit; the
+  // map file does not.
+  const testsupport::RunResult result = testsupport::withFileSizeLimit(2000, [] {
+    return runLink(absoluteFiles(), linkArguments({"/m", "app.map"})).result;
+  });
+  EXPECT_EQ(result.output, "Error - Map file 'app.map' could not be written.\n");
+  EXPECT_EQ(result.status, 1);
+}
+
+}  // namespace
+}  // namespace linktest
