@@ -89,16 +89,16 @@ INSTANTIATE_TEST_SUITE_P(EveryPart, GenericScript, testing::ValuesIn(kParts),
 
 TEST(ExampleScript, IsAcceptedForItsPart) {
   testsupport::TempDir dir;
-  testsupport::writeFile(dir.file("app.lkr"),
-                         testsupport::readFile(std::string(VARNEL_SOURCE_DIR) + "/examples/app.lkr"));
-  const auto result = runDriver({"app.lkr", "/p", "XT1220"}, dir.path());
+  testsupport::writeFile(dir.file("thermostat.lkr"),
+                         testsupport::readFile(std::string(VARNEL_SOURCE_DIR) +
+                                               "/examples/thermostat/thermostat.lkr"));
+  const auto result = runDriver({"thermostat.lkr", "/p", "XT1440"}, dir.path());
   ASSERT_EQ(result.status, 0) << result.output;
-  EXPECT_NE(result.output.find("codepage: page1 0x00000800-0x00000fff fill=0x3FFF\n"),
-            std::string::npos)
+  EXPECT_NE(result.output.find("codepage: page1 0x00000800-0x00000fff\n"), std::string::npos)
       << result.output;
-  EXPECT_NE(result.output.find("SectionDesc:  cName=PROG, cLoadMemory=page0, cRunMemory=\n"),
+  EXPECT_NE(result.output.find("SectionDesc:  cName=CALC, cLoadMemory=page1, cRunMemory=\n"),
             std::string::npos);
-  EXPECT_EQ(countLines(result.output, "sharebank: gprnobnk"), 2);
+  EXPECT_EQ(countLines(result.output, "sharebank: gprnobnk"), 4);
 }
 
 }  // namespace
