@@ -10,6 +10,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,9 @@ class Parser {
   // Preprocessor: true when the word was a directive that used up the line.
   bool preprocess(Script& script, const std::string& word, std::istream& rest);
   void defineSymbol(std::istream& rest);
+  // Enters or replaces a symbol; every definition goes through here.
+  void define(const std::string& name, const std::string& value);
+  std::set<std::string> symbolsIn(const std::string& line, const std::string* after) const;
 
   // Statements.
   void handlePathList(std::istream& words, const std::string& keyword,
@@ -113,6 +117,8 @@ class Parser {
   static void check(bool accepted, const std::string& error);
 
   std::map<std::string, std::string> cDefines;
+  // The names of cDefines by their leading run of word characters.
+  std::map<std::string, std::vector<std::string>> cDefinesByLead;
   std::list<std::string> cCommandFiles;
   std::list<std::string> cLkrPath;
   bool cHaveCommandFile = false;

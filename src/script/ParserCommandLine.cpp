@@ -121,7 +121,7 @@ void Parser::defineFromCommandLine(const std::string& text) {
   if (equals != std::string::npos && !name.empty() && name.find(' ') == std::string::npos) {
     value = text.substr(equals + 1);
   }
-  cDefines[name] = value;
+  define(name, value);
 }
 
 void Parser::readObjectHeader(const std::string& name) {

@@ -2,6 +2,10 @@
 // #IFDEF/#ELSE/#FI blocks.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <map>
+#include <random>
+
 #include "ParserTestSupport.h"
 
 using namespace parsertest;
@@ -140,6 +144,85 @@ TEST(Preprocessor, DeepNesting) {
       script("deep skipped blocks", skipped, libpaths({"after"}), 0, {"/u", "A"}),
       script("deep blocks left open", taken.substr(0, depth * 9) + "LIBPATH x\n",
              libpaths({"x"}), 0, {"/u", "A"}),
+  });
+}
+
+// Substitution as the format defines it: one sweep of the line per symbol,
+// in name order, each replacing the whole-word occurrences in the line the
+// sweeps before it left. The reader must give the same lines.
+bool isDelimiter(char c) { return !std::isalnum(static_cast<unsigned char>(c)); }
+
+std::string sweepAll(std::string line, const std::map<std::string, std::string>& symbols) {
+  for (const auto& [name, value] : symbols) {
+    std::string result;
+    std::size_t i = 0;
+    while (i < line.size()) {
+      const bool starts = i == 0 || isDelimiter(line[i - 1]);
+      const bool ends = i + name.size() >= line.size() || isDelimiter(line[i + name.size()]);
+      if (starts && ends && line.compare(i, name.size(), name) == 0) {
+        result += value;
+        i += name.size();
+      } else {
+        result += line[i++];
+      }
+    }
+    line = result;
+  }
+  return line;
+}
+
+// Names and values drawn from a few pieces, so that names overlap, hold
+// delimiters, and values name symbols before and after them.
+TEST(Preprocessor, SubstitutionGivesTheLinesOfOneSweepPerSymbol) {
+  const std::vector<std::string> pieces = {"A", "B", "AB", "A_B", "B.A", "_A", "A-", "x", "1", "B1"};
+  std::mt19937 random(20261214);
+  auto word = [&](int parts) {
+    std::string text;
+    const char* joins[] = {"", "_", ".", "-", "+", "="};
+    for (int i = 0; i < parts; ++i) {
+      if (i > 0) text += joins[random() % 6];
+      text += pieces[random() % pieces.size()];
+    }
+    return text;
+  };
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE(round);
+    std::map<std::string, std::string> symbols;
+    std::vector<std::string> args = {"/p", "xt4420"};
+    for (int i = 0; i < 6; ++i) {
+      const std::string name = pieces[random() % pieces.size()];
+      const std::string value = word(1 + random() % 3);
+      symbols[name] = value;  // the last /u of a name wins
+      args.push_back("/u" + name + "=" + value);
+    }
+    args.push_back("s.lkr");
+    std::string script, expected;
+    for (int i = 0; i < 8; ++i) {
+      const std::string text = word(1 + random() % 5);
+      script += "LIBPATH " + text + "\n";
+      expected += "libpath: " + sweepAll(text, symbols) + "\n";
+    }
+    const testsupport::RunResult result = runDriver({{"s.lkr", script}}, args);
+    EXPECT_EQ(result.output, dump(expected)) << script;
+    EXPECT_EQ(result.status, 0);
+  }
+}
+
+// Values that name each other multiply a line with every symbol: past a
+// generous length the run ends with a message instead of exhausting memory.
+TEST(Preprocessor, LineThatGrowsWithoutBoundIsAnError) {
+  auto repeated = [](const std::string& piece) {
+    std::string text;
+    for (int i = 0; i < 2000; ++i) text += piece + ".";
+    return text;
+  };
+  runCases({
+      script("values naming each other", "LIBPATH A\n",
+             error("Line longer than 1048576 characters after substituting 'B' in linker script"),
+             1, {"/uA=" + repeated("B"), "/uB=" + repeated("C"), "/uC=" + repeated("D")}),
+      script("one long value, many times in one line", "LIBPATH " + repeated("Q") + "\n",
+             error("Line longer than 1048576 characters after substituting 'Q' in linker script"),
+             1, {"/uQ=" + std::string(600, 'v')}),
   });
 }
 
