@@ -179,6 +179,60 @@ TEST(LinkOutput, FillSectionsAndSlashF) {
   }
 }
 
+TEST(LinkOutput, InitializedDataImageCinitAndStack) {
+  ObjectBuilder obj = object(kXT1220);
+  auto& text = obj.section("text", kCode);
+  text.data({0x01, 0x30, 0x02, 0x30});
+  auto& vars = obj.section("vars", kIData);
+  vars.data({0x11, 0x22, 0x33});
+  obj.symbol("main", 0, text, kFunctionType, kExternal);
+  obj.symbol("v", 0, vars, 0, kExternal);
+  const std::string script = std::string(kVelmoScript) + "STACK SIZE=0x4 RAM=gpr1\n";
+  const LinkRun run =
+      expectLink({"idata", {objectFile("a.o", obj), scriptFile(script)},
+                  {"/q", "/p", "xt1220", "link.lkr", "a.o"}, "", 0});
+  std::unique_ptr<Coff> out = Coff::make(run.file("a.out"));
+  ASSERT_TRUE(out);
+  EXPECT_EQ(out->cScnNum, (std::map<std::int32_t, std::string>{
+                              {1, "text"}, {2, "vars"}, {3, "vars_i"}, {4, ".cinit"},
+                              {5, ".stack"}}));
+  auto bytes = [&](const std::string& name) {
+    const RawData& data = out->cRawData.at(name);
+    return std::vector<std::uint8_t>(data.data(), data.data() + data.size());
+  };
+  EXPECT_EQ(bytes("vars"), (std::vector<std::uint8_t>{0x11, 0x22, 0x33}));
+  // One RETLW word (0x34kk) per data byte on the 14-bit core.
+  EXPECT_EQ(bytes("vars_i"), (std::vector<std::uint8_t>{0x11, 0x34, 0x22, 0x34, 0x33, 0x34}));
+  // The table: one entry of the image's address, the data's address and the
+  // size, each 16 bits, every byte again a RETLW word.
+  const std::uint32_t image = out->cScnHdr.at("vars_i").s_paddr;
+  const std::uint32_t data = out->cScnHdr.at("vars").s_paddr;
+  const std::uint8_t table[] = {1,
+                                0,
+                                static_cast<std::uint8_t>(image),
+                                static_cast<std::uint8_t>(image >> 8),
+                                static_cast<std::uint8_t>(data),
+                                static_cast<std::uint8_t>(data >> 8),
+                                3,
+                                0};
+  std::vector<std::uint8_t> words;
+  for (std::uint8_t byte : table) words.insert(words.end(), {byte, 0x34});
+  EXPECT_EQ(bytes(".cinit"), words);
+  struct Header {
+    const char* name;
+    std::uint32_t flags;
+    std::uint32_t size;
+  };
+  for (const Header& h : {Header{"text", kCode, 4}, Header{"vars", kIData, 3},
+                          Header{"vars_i", kRomData, 6}, Header{".cinit", kRomData, 16},
+                          Header{".stack", kUData, 4}}) {
+    SCOPED_TRACE(h.name);
+    EXPECT_EQ(field(out->cScnHdr.at(h.name).s_flags), h.flags);
+    EXPECT_EQ(field(out->cScnHdr.at(h.name).s_size), h.size);
+  }
+  EXPECT_EQ(field(out->cScnHdr.at(".stack").s_scnptr), 0u);
+}
+
 TEST(LinkOutput, UnresolvedSymbolLeavesTheErrorMap) {
   const LinkRun run = expectLink(
       {"unresolved", absoluteFiles(kVelmoScript, true), linkArguments({"/m", "app.map"}),
