@@ -1,12 +1,15 @@
 #include "Archive.h"
 
+#include "FileBytes.h"
 #include "FileHandle.h"
 #include "Message.h"
 #include "Trace.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iomanip>
 #include <iostream>
+#include <span>
 #include <sstream>
 
 namespace {
@@ -74,31 +77,26 @@ std::unique_ptr<Archive> Archive::make(const std::string& name, MemberCheck chec
   }
   auto archive = std::make_unique<Archive>();
   archive->cName = name;
-  char magic[sizeof kMagic];
-  if (std::fread(magic, 1, sizeof magic, file.get()) != sizeof magic) {
+  // The whole library is read once; members, headers and tables are taken
+  // from memory, and the pages of the members already read are handed back.
+  FileBytes library = FileBytes::read(file.get(), 0);
+  const std::span<const std::uint8_t> bytes = library.bytes();
+  if (bytes.size() < sizeof kMagic) {
     text << "Could not read archive magic string in library file '" << name << "'.";
     reportError("Archive::make()", text);
     return nullptr;
   }
-  if (std::memcmp(magic, kMagic, sizeof kMagic) != 0) {
+  if (std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) {
     text << "File '" << name << "' is not a valid library file.";
     reportError("Archive::make()", text);
     return nullptr;
   }
-  std::int64_t offset = sizeof kMagic;
-  for (;;) {
-    if (fseeko(file.get(), static_cast<off_t>(offset), SEEK_SET) != 0) break;
-    char header[kHeaderSize];
-    // A trailing piece shorter than a header is no member.
-    if (std::fread(header, 1, sizeof header, file.get()) != sizeof header) break;
+  std::uint64_t offset = sizeof kMagic;
+  // A trailing piece shorter than a header is no member.
+  while (offset <= bytes.size() && bytes.size() - offset >= kHeaderSize) {
+    const std::string member = memberName(reinterpret_cast<const char*>(bytes.data() + offset));
     offset += kHeaderSize;
-    if (fseeko(file.get(), static_cast<off_t>(offset), SEEK_SET) != 0) {
-      text << "Library file '" << name << "' has a missing member object file.";
-      reportError("Archive::make()", text);
-      return nullptr;
-    }
-    const std::string member = memberName(header);
-    std::unique_ptr<Coff> coff = Coff::make(file.get(), offset, member);
+    std::unique_ptr<Coff> coff = Coff::make(bytes.subspan(offset), member);
     // Members get the same check as object files before anything uses them.
     if (!coff || (check == MemberCheck::refuse && !coff->verify())) {
       text << "Could not build member '" << member << "' in library file '" << name << "'. ";
@@ -107,6 +105,7 @@ std::unique_ptr<Archive> Archive::make(const std::string& name, MemberCheck chec
     }
     offset += coff->size();
     archive->cMembers.push_back(std::move(coff));
+    library.release(static_cast<std::size_t>(std::min<std::uint64_t>(offset, bytes.size())));
   }
   archive->makeSymbols();
   return archive;

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,10 @@ class Coff {
   // Reads the object image that starts at `offset` in an open file (a library
   // member); null after an error report. The file stays open.
   static std::unique_ptr<Coff> make(std::FILE* file, std::int64_t offset, const std::string& name);
+  // Reads the object image held in memory: `image` runs from the object's
+  // first byte to the end of what may be read (for a library member, the end
+  // of the library). Null after an error report.
+  static std::unique_ptr<Coff> make(std::span<const std::uint8_t> image, const std::string& name);
 
   // Lays the object out for writing and stamps the current time.
   void preWrite();

@@ -3,16 +3,16 @@
 // buffer is sized by it.
 #include "CoffFile.h"
 
+#include "FileBytes.h"
 #include "FileHandle.h"
 #include "Message.h"
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
 #include <map>
 #include <optional>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -22,29 +22,27 @@ namespace {
 // far more than any target's memory holds.
 constexpr std::uint64_t kMaxZeroFilledBytes = std::uint64_t{1} << 24;
 
-// The bytes of one object image inside an open file, read at positions
-// relative to the image's first byte and never past the file's end.
+// The bytes of one object image, from its first byte to the end of what may
+// be read (the end of the file, or of the library it stands in). Nothing is
+// read past them.
 class ObjectImage {
  public:
-  ObjectImage(std::FILE* file, std::int64_t base) : cFile(file), cBase(base) {
-    const std::int64_t length = fileLength(file);
-    cAvailable = (base >= 0 && length > base) ? static_cast<std::uint64_t>(length - base) : 0;
-    cBudget = cAvailable;
-  }
+  explicit ObjectImage(std::span<const std::uint8_t> bytes) : cBytes(bytes), cBudget(bytes.size()) {}
 
   // Whether `length` bytes stand at `position`.
   // Nothing to read is always held, wherever a pointer with a count of 0 points.
   bool holds(std::uint64_t position, std::uint64_t length) const {
-    return length == 0 || (position <= cAvailable && length <= cAvailable - position);
+    return length == 0 || (position <= cBytes.size() && length <= cBytes.size() - position);
   }
 
-  bool readAt(std::uint64_t position, void* destination, std::size_t length) {
+  bool readAt(std::uint64_t position, void* destination, std::size_t length) const {
     if (!holds(position, length)) return false;
-    if (fseeko(cFile, static_cast<off_t>(cBase + static_cast<std::int64_t>(position)), SEEK_SET) != 0) {
-      return false;
-    }
-    return std::fread(destination, 1, length, cFile) == length;
+    if (length > 0) std::memcpy(destination, cBytes.data() + position, length);
+    return true;
   }
+
+  // The bytes at `position`; only after holds() said they are there.
+  const std::uint8_t* at(std::uint64_t position) const { return cBytes.data() + position; }
 
   // Records of the sections are taken from file bytes that no other record
   // took: a hostile file whose sections all point at the same bytes cannot
@@ -56,20 +54,7 @@ class ObjectImage {
   }
 
  private:
-  static std::int64_t fileLength(std::FILE* file) {
-    struct stat info {};
-    if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode)) return info.st_size;
-    // Not a regular file (or a memory stream): ask the stream itself.
-    const off_t here = ftello(file);
-    if (fseeko(file, 0, SEEK_END) != 0) return 0;
-    const off_t end = ftello(file);
-    if (here >= 0) fseeko(file, here, SEEK_SET);
-    return end < 0 ? 0 : end;
-  }
-
-  std::FILE* cFile;
-  std::int64_t cBase;
-  std::uint64_t cAvailable = 0;
+  std::span<const std::uint8_t> cBytes;
   std::uint64_t cBudget = 0;
 };
 
@@ -82,8 +67,8 @@ bool fail(const std::string& name, const char* what) {
 
 class Reader {
  public:
-  Reader(std::FILE* file, std::int64_t offset, const std::string& name)
-      : cImage(file, offset), cName(name), cCoff(std::make_unique<Coff>()) {
+  Reader(std::span<const std::uint8_t> image, const std::string& name)
+      : cImage(image), cName(name), cCoff(std::make_unique<Coff>()) {
     cCoff->cName = name;
   }
 
@@ -138,15 +123,14 @@ class Reader {
     if (length <= 4) return true;
     const std::uint64_t count = length - 4;
     if (!cImage.holds(position + 4, count)) return fail(cName, "could not read string table.");
-    std::string bytes(count, '\0');
-    if (!cImage.readAt(position + 4, bytes.data(), bytes.size())) {
-      return fail(cName, "could not read string table.");
-    }
+    const std::string_view bytes(reinterpret_cast<const char*>(cImage.at(position + 4)), count);
+    // Offsets rise from string to string: each goes in at the table's end.
+    CoffStringTable& strings = cCoff->cStringTbl;
     std::size_t scan = 0;
     while (scan < bytes.size() && bytes[scan] != '\0') {
       std::size_t end = bytes.find('\0', scan);
-      if (end == std::string::npos) end = bytes.size();
-      cCoff->cStringTbl[static_cast<std::int32_t>(scan + 4)] = bytes.substr(scan, end - scan);
+      if (end == std::string_view::npos) end = bytes.size();
+      strings.emplace_hint(strings.end(), static_cast<std::int32_t>(scan + 4), bytes.substr(scan, end - scan));
       scan = end + 1;
     }
     cNextString = scan + 4;
@@ -170,27 +154,32 @@ class Reader {
     return end;
   }
 
+  // The table is copied whole; the walk gives each entry its kind, and the
+  // entries after a symbol whose aux entries reach past the end are dropped.
   bool readSymbolTable() {
     const std::uint32_t count = fileHdr().f_nsyms;
     const std::uint64_t length = std::uint64_t{20} * count;
     if (!cImage.holds(fileHdr().f_symptr, length)) return fail(cName, "could not read symbol table.");
-    std::vector<CoffSymEntry> table(count);
-    if (count > 0 && !cImage.readAt(fileHdr().f_symptr, table.data(), length)) {
-      return fail(cName, "could not read symbol table.");
-    }
-    cCoff->cSymTbl.reserve(count);
-    cCoff->cAuxKind.reserve(count);
+    std::vector<CoffSymEntry>& table = cCoff->cSymTbl;
+    std::vector<AuxKind>& kinds = cCoff->cAuxKind;
+    table.resize(count);
+    kinds.assign(count, AuxNone);
+    if (count > 0) cImage.readAt(fileHdr().f_symptr, table.data(), length);
+    std::uint64_t taken = 0;
     for (std::uint64_t i = 0; i < count; ++i) {
-      append(table[i], AuxNone);
+      taken = i + 1;
       const AuxKind kind = auxKindOf(table[i].sym);
       if (kind == AuxNone) continue;  // its aux entries are read as symbols
       if (cShortForm && kind == AuxFile && i + 1 < count) moveFileName(table[i + 1]);
       const std::uint64_t numAux = table[i].sym.n_numaux;
       if (i + numAux < count) {
-        for (std::uint64_t k = 1; k <= numAux; ++k) append(table[i + k], k == 1 ? kind : AuxCalls);
+        for (std::uint64_t k = 1; k <= numAux; ++k) kinds[i + k] = k == 1 ? kind : AuxCalls;
+        taken = i + numAux + 1;
       }
       i += numAux;
     }
+    table.resize(taken);
+    kinds.resize(taken);
     return true;
   }
 
@@ -210,11 +199,6 @@ class Reader {
     aux.file.x_offset = static_cast<std::uint32_t>(cNextString);
     cCoff->cStringTbl[static_cast<std::int32_t>(cNextString)] = std::move(text);
     cNextString += length + 1;
-  }
-
-  void append(const CoffSymEntry& entry, AuxKind kind) {
-    cCoff->cSymTbl.push_back(entry);
-    cCoff->cAuxKind.push_back(kind);
   }
 
   bool readSections() {
@@ -252,9 +236,7 @@ class Reader {
       return true;
     }
     if (!cImage.holds(hdr.s_scnptr, hdr.s_size) || !cImage.take(hdr.s_size)) return false;
-    RawData data(hdr.s_size);
-    if (!cImage.readAt(hdr.s_scnptr, data.data(), data.size())) return false;
-    cCoff->cRawData[name] = std::move(data);
+    cCoff->cRawData[name] = RawData(hdr.s_size, cImage.at(hdr.s_scnptr));
     return true;
   }
 
@@ -269,18 +251,16 @@ class Reader {
     if (!cImage.holds(pointer, length) || !cImage.take(length)) return false;
     if (count == 0) return true;
     std::vector<Full>& records = table[name];
+    if (!cShortForm) {
+      const std::size_t first = records.size();
+      records.resize(first + count);
+      return cImage.readAt(pointer, records.data() + first, static_cast<std::size_t>(length));
+    }
     records.reserve(records.size() + count);
     for (std::uint64_t j = 0; j < count; ++j) {
-      const std::uint64_t position = pointer + recordSize * j;
-      if (cShortForm) {
-        Short record{};
-        if (!cImage.readAt(position, &record, sizeof record)) return false;
-        if (const std::optional<Full> full = convert(record)) records.push_back(*full);
-      } else {
-        Full record{};
-        if (!cImage.readAt(position, &record, sizeof record)) return false;
-        records.push_back(record);
-      }
+      Short record{};
+      if (!cImage.readAt(pointer + recordSize * j, &record, sizeof record)) return false;
+      if (const std::optional<Full> full = convert(record)) records.push_back(*full);
     }
     return true;
   }
@@ -328,5 +308,10 @@ std::unique_ptr<Coff> Coff::make(const std::string& fileName) {
 }
 
 std::unique_ptr<Coff> Coff::make(std::FILE* file, std::int64_t offset, const std::string& name) {
-  return Reader(file, offset, name).read();
+  const FileBytes image = FileBytes::read(file, offset);
+  return make(image.bytes(), name);
+}
+
+std::unique_ptr<Coff> Coff::make(std::span<const std::uint8_t> image, const std::string& name) {
+  return Reader(image, name).read();
 }

@@ -5,6 +5,7 @@
 
 #include "Message.h"
 
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -29,15 +30,17 @@ class Verifier {
   bool isValidIndex(std::uint32_t index) const { return index < cEntries; }
   AuxKind kindOf(std::size_t i) const { return i < c.cAuxKind.size() ? c.cAuxKind[i] : AuxNone; }
 
+  // A message's stream is made only when there is something to report: an
+  // object that passes costs no stream.
   std::ostringstream& start() {
-    cText.str(std::string());
-    cText << "Coff file '" << c.cName << "'";
-    return cText;
+    cText.emplace();
+    *cText << "Coff file '" << c.cName << "'";
+    return *cText;
   }
 
   void report() {
-    cText << '\0';
-    Message::reportStream(cKind, "Coff::verify()", cText, false);
+    *cText << '\0';
+    Message::reportStream(cKind, "Coff::verify()", *cText, false);
     cClean = false;
   }
 
@@ -134,7 +137,7 @@ class Verifier {
   const Coff& c;
   const std::size_t cEntries;
   const MessageKind cKind;
-  std::ostringstream cText;
+  std::optional<std::ostringstream> cText;
   bool cClean = true;
 };
 
