@@ -118,6 +118,14 @@ std::vector<std::string> hexWords(const std::string& program, const DriverOption
   return words;
 }
 
+// The directory of this program, where its children lie. A program path
+// without a directory would leave them to be found in the current
+// directory, so it is refused as a broken invariant.
+std::string childDirectory() {
+  VV_ASSERT(platform::lastSeparator(platform::programPath()) != std::string::npos);
+  return platform::programDirectory();
+}
+
 enum class Step { NotStarted, Failed, Succeeded };
 
 // Runs one child and waits for it. A child that cannot be started is named on
@@ -139,8 +147,7 @@ Step runStep(const std::string& program, const char* fileName,
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv, argv + argc);
   const DriverOptions options = scanOptions(arguments);
-  // The children lie beside this program, whatever the current directory.
-  const std::string directory = platform::programDirectory();
+  const std::string directory = childDirectory();
 
   // The linker proper receives the driver's own command line, word for word.
   const Step link = runStep(platform::joinPath(directory, "_varnel"), "_varnel", arguments);
