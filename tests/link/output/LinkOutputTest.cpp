@@ -233,6 +233,17 @@ TEST(LinkOutput, InitializedDataImageCinitAndStack) {
   EXPECT_EQ(field(out->cScnHdr.at(".stack").s_scnptr), 0u);
 }
 
+TEST(LinkOutput, AbsoluteModeWithAStackStatement) {
+  // Absolute mode places the inputs' sections only: no stack, no .cinit.
+  const std::string script = std::string(kVelmoScript) + "STACK SIZE=0x4 RAM=gpr1\n";
+  const LinkRun run =
+      expectLink({"absolute with STACK", absoluteFiles(script), linkArguments({}), "", 0});
+  std::unique_ptr<Coff> out = Coff::make(run.file("a.out"));
+  ASSERT_TRUE(out);
+  EXPECT_EQ(out->cScnNum, (std::map<std::int32_t, std::string>{
+                              {1, "main_code"}, {2, "table"}, {3, "vars"}, {4, "lib_code"}}));
+}
+
 TEST(LinkOutput, UnresolvedSymbolLeavesTheErrorMap) {
   const LinkRun run = expectLink(
       {"unresolved", absoluteFiles(kVelmoScript, true), linkArguments({"/m", "app.map"}),

@@ -3,6 +3,7 @@
 
 #include "OutputTestSupport.h"
 #include "Parser.h"
+#include "Trace.h"
 
 using namespace outputtest;
 using testsupport::AuxCalls;
@@ -260,6 +261,43 @@ TEST(OutputSymbolTable, InputsOfOneNameKeepTheirOwnBase) {
   ASSERT_TRUE(link.cLinker.buildOutputSymbolTbl(error));
   EXPECT_EQ(link.c.cFileSymBase,
             (std::map<const Coff*, std::int32_t>{{&first, 0}, {&second, 2}}));
+}
+
+TEST(OutputTraces, NumbersAndSymbolTable) {
+  SymbolLink s;
+  Trace::set("Linker::buildOutputScnNum", 1);
+  Trace::set("Linker::buildOutputSymbolTbl", 1);
+  testing::internal::CaptureStdout();
+  s.build();
+  const std::string output = testing::internal::GetCapturedStdout();
+  Trace::clear();
+  EXPECT_EQ(output,
+            "Linker::buildOutputScnNum() - cOutput.cScnNum[1]='.code'\n"
+            "Linker::buildOutputScnNum() - cOutput.cScnNum[2]='vars'\n"
+            "Linker::buildOutputScnNum() - cOutput.cScnNum[3]='vars_i'\n"
+            "Linker::buildOutputScnNum() - cOutput.cScnNum[4]='buf'\n"
+            "Linker::buildOutputScnNum() - cOutput.cScnNum[5]='lib'\n"
+            "Linker::buildOutputScnNum() - cOutput.cScnNum[6]='.cinit'\n"
+            "Linker::buildOutputSymbolTbl() -  file '" + s.first->cName +
+                "', symbol[0] n_scnum from -2 to -2\n"
+            "Linker::buildOutputSymbolTbl() -  file '" + s.first->cName +
+                "', symbol[1] no x_tagndx or x_endndx to update\n"
+            "Linker::buildOutputSymbolTbl() -  file '" + s.first->cName +
+                "', symbol[2] n_scnum from 1 to 1\n"
+            "Linker::buildOutputSymbolTbl() -  file '" + s.first->cName +
+                "', symbol[3]- aux_fcn x_tagndx from 0 to 0, x_endndx from 7 to 7\n"
+            "Linker::buildOutputSymbolTbl() -  file '" + s.first->cName +
+                "', symbol[4] n_scnum from 3 to 4\n"
+            "Linker::buildOutputSymbolTbl() -  file '" + s.first->cName +
+                "', symbol[5] n_scnum from 0 to 0\n"
+            "Linker::buildOutputSymbolTbl() -  file '" + s.first->cName +
+                "', symbol[6] n_scnum from -1 to -1\n"
+            "Linker::buildOutputSymbolTbl() -  file '" + s.second->cName +
+                "', symbol[0] n_scnum from 1 to 5\n"
+            "Linker::buildOutputSymbolTbl() -  file '" + s.second->cName +
+                "', symbol[1]- aux_fcn x_tagndx from 0 to 7, x_endndx from 3 to 10\n"
+            "Linker::buildOutputSymbolTbl() -  file '" + s.second->cName +
+                "', symbol[3] n_scnum from 2 to 4\n");
 }
 
 }  // namespace
