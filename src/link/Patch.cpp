@@ -17,16 +17,45 @@
 namespace {
 
 constexpr std::array<const char*, 39> kRelocTypeNames = {
-    "RELOCT_UNKNOWN",      "RELOCT_CALL",         "RELOCT_GOTO",         "RELOCT_HIGH",
-    "RELOCT_LOW",          "RELOCT_P",            "RELOCT_BANKSEL",      "RELOCT_PAGESEL",
-    "RELOCT_ALL",          "RELOCT_IBANKSEL",     "RELOCT_F",            "RELOCT_TRIS",
-    "RELOCT_MOVLR",        "RELOCT_MOVLB",        "RELOCT_CALL2",        "RELOCT_FF1",
-    "RELOCT_FF2",          "RELOCT_LFSR1",        "RELOCT_LFSR2",        "RELOCT_BRA",
-    "RELOCT_CONDBRA",      "RELOCT_UPPER",        "RELOCT_ACCESS",       "RELOCT_PAGESEL_WREG",
-    "RELOCT_PAGESEL_BITS", "RELOCT_SCNSZ_LOW",    "RELOCT_SCNSZ_HIGH",   "RELOCT_SCNSZ_UPPER",
-    "RELOCT_SCNEND_LOW",   "RELOCT_SCNEND_HIGH",  "RELOCT_SCNEND_UPPER", "RELOCT_SCNEND_LFSR1",
-    "RELOCT_SCNEND_LFSR2", "RELOCT_TRIS_4BIT",    "RELOCT_MOVLP",        "RELOCT_STKEVENT",
-    "RELOCT_FNEND",        "RELOCT_FNSTART",      "RELOCT_BRANCH",
+    "RELOCT_UNKNOWN",
+    "RELOCT_CALL",
+    "RELOCT_GOTO",
+    "RELOCT_HIGH",
+    "RELOCT_LOW",
+    "RELOCT_P",
+    "RELOCT_BANKSEL",
+    "RELOCT_PAGESEL",
+    "RELOCT_ALL",
+    "RELOCT_IBANKSEL",
+    "RELOCT_F",
+    "RELOCT_TRIS",
+    "RELOCT_MOVLR",
+    "RELOCT_MOVLB",
+    "RELOCT_CALL2",
+    "RELOCT_FF1",
+    "RELOCT_FF2",
+    "RELOCT_LFSR1",
+    "RELOCT_LFSR2",
+    "RELOCT_BRA",
+    "RELOCT_CONDBRA",
+    "RELOCT_UPPER",
+    "RELOCT_ACCESS",
+    "RELOCT_PAGESEL_WREG",
+    "RELOCT_PAGESEL_BITS",
+    "RELOCT_SCNSZ_LOW",
+    "RELOCT_SCNSZ_HIGH",
+    "RELOCT_SCNSZ_UPPER",
+    "RELOCT_SCNEND_LOW",
+    "RELOCT_SCNEND_HIGH",
+    "RELOCT_SCNEND_UPPER",
+    "RELOCT_SCNEND_LFSR1",
+    "RELOCT_SCNEND_LFSR2",
+    "RELOCT_TRIS_4BIT",
+    "RELOCT_MOVLP",
+    "RELOCT_STKEVENT",
+    "RELOCT_FNEND",
+    "RELOCT_FNSTART",
+    "RELOCT_BRANCH",
 };
 
 // True when the field lies wholly inside the data.
@@ -128,7 +157,8 @@ bool writeSelectWords(const char* patcher, const PatchSite& site,
                       const std::vector<SelectWord>& words, std::string& error) {
   std::vector<BitField> fields;
   for (const SelectWord& word : words) {
-    fields.push_back(wholeWord(site.reloc.r_vaddr, static_cast<unsigned>(fields.size()), word.word));
+    fields.push_back(
+        wholeWord(site.reloc.r_vaddr, static_cast<unsigned>(fields.size()), word.word));
   }
   if (Trace::isOn(patcher) && !fields.empty()) {
     std::string line = traceFieldHead(patcher, site.reloc.r_type, fields.front());
@@ -222,8 +252,8 @@ bool Linker::findLoadStart(const Coff& file, const std::string& section, std::ui
 bool Linker::doPatch(const Coff& file, std::uint32_t loadStart, RawData& data,
                      const CoffReloc& reloc, std::string& error) {
   using Patcher = bool (*)(const PatchContext&, const PatchSite&, std::string&);
-  static constexpr std::array<Patcher, 6> kPatchers = {
-      nullptr, doPatchVELMO, doPatchQUISP, doPatchTARNO, doPatchBRANT, doPatchWELKO};
+  static constexpr std::array<Patcher, 6> kPatchers = {nullptr,      doPatchVELMO, doPatchQUISP,
+                                                       doPatchTARNO, doPatchBRANT, doPatchWELKO};
   const auto family = static_cast<std::size_t>(cCoreFamily);
   if (family >= kPatchers.size() || kPatchers[family] == nullptr) return false;
   const CoffSymbol* symbol = relocSymbol(file, reloc, error);

@@ -92,11 +92,11 @@ bool patchAccessBit(const PatchContext& link, const PatchSite& site, const Brant
 
 // Bits of a section's size (S + r_offset) or of its last address
 // (n_value + S + r_offset - 1); the symbol must be the section's own.
-bool patchSectionExtent(const PatchContext& link, const PatchSite& site,
-                        const BrantTarget& target, bool end, std::uint16_t srcBegin,
-                        std::uint16_t width, std::string& error) {
+bool patchSectionExtent(const PatchContext& link, const PatchSite& site, const BrantTarget& target,
+                        bool end, std::uint16_t srcBegin, std::uint16_t width, std::string& error) {
   if (!target.isScn) {
-    error = "Symbol '" + target.name + "' is not a section symbol: it gives no section size or end.";
+    error =
+        "Symbol '" + target.name + "' is not a section symbol: it gives no section size or end.";
     return false;
   }
   const auto size = link.scnSize.find(target.name);
@@ -107,8 +107,7 @@ bool patchSectionExtent(const PatchContext& link, const PatchSite& site,
 }
 
 // The stack-analysis events: records at P, nothing written.
-void appendStackEvents(const PatchContext& link, const PatchSite& site,
-                       const BrantTarget& target) {
+void appendStackEvents(const PatchContext& link, const PatchSite& site, const BrantTarget& target) {
   const std::int32_t offset = site.reloc.r_offset;
   switch (site.reloc.r_type) {
     case RELOCT_STKEVENT:

@@ -22,8 +22,8 @@ bool patchBankSel(const PatchSite& site, std::uint32_t v, std::string& error) {
   if (Trace::isOn(kPatcher)) {
     std::cout << kPatcher << "() -  RELOCT_BANKSEL, isgpr=" << (gpr ? 1 : 0) << "\n";
   }
-  const std::uint16_t word =
-      gpr ? operandInstruction(kInstMOVLR, bank, QUISP) : operandInstruction(kInstMOVLB, bank, QUISP);
+  const std::uint16_t word = gpr ? operandInstruction(kInstMOVLR, bank, QUISP)
+                                 : operandInstruction(kInstMOVLB, bank, QUISP);
   return writeValueField(kPatcher, site, word, 0, 0, 16, error);
 }
 

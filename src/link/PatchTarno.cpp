@@ -31,8 +31,10 @@ bool patchPageSel(const PatchSite& site, std::uint32_t v, std::string& error) {
     traceNothingWritten(kPatcher, "RELOCT_PAGESEL encountered for a device with only one page!");
     return true;
   }
-  std::vector<SelectWord> words{{bitInstruction(bitOf(v, 9), kStatus, 5, TARNO), "pa0", bitOf(v, 9)}};
-  if (pages > 2) words.push_back({bitInstruction(bitOf(v, 10), kStatus, 6, TARNO), "pa1", bitOf(v, 10)});
+  std::vector<SelectWord> words{
+      {bitInstruction(bitOf(v, 9), kStatus, 5, TARNO), "pa0", bitOf(v, 9)}};
+  if (pages > 2)
+    words.push_back({bitInstruction(bitOf(v, 10), kStatus, 6, TARNO), "pa1", bitOf(v, 10)});
   return writeSelectWords(kPatcher, site, words, error);
 }
 
@@ -40,7 +42,8 @@ bool patchPageSel(const PatchSite& site, std::uint32_t v, std::string& error) {
 bool patchTris4Bit(const PatchSite& site, std::uint32_t v, std::string& error) {
   if (v - kTrisLow > kTrisHigh - kTrisLow) {
     char text[96];
-    std::snprintf(text, sizeof text, "TRIS argument is out of range (0x%08x not between 0x%02x and 0x%02x)",
+    std::snprintf(text, sizeof text,
+                  "TRIS argument is out of range (0x%08x not between 0x%02x and 0x%02x)",
                   static_cast<unsigned>(v), static_cast<unsigned>(kTrisLow),
                   static_cast<unsigned>(kTrisHigh));
     error = text;

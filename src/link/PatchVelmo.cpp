@@ -19,8 +19,10 @@ bool patchBankSel(const PatchSite& site, std::uint32_t v, std::string& error) {
     traceNothingWritten(kPatcher, "RELOCT_BANKSEL encountered for a device with only one bank!");
     return true;
   }
-  std::vector<SelectWord> words{{bitInstruction(bitOf(v, 7), kStatus, 5, VELMO), "rp0", bitOf(v, 7)}};
-  if (banks > 2) words.push_back({bitInstruction(bitOf(v, 8), kStatus, 6, VELMO), "rp1", bitOf(v, 8)});
+  std::vector<SelectWord> words{
+      {bitInstruction(bitOf(v, 7), kStatus, 5, VELMO), "rp0", bitOf(v, 7)}};
+  if (banks > 2)
+    words.push_back({bitInstruction(bitOf(v, 8), kStatus, 6, VELMO), "rp1", bitOf(v, 8)});
   return writeSelectWords(kPatcher, site, words, error);
 }
 
@@ -31,9 +33,9 @@ bool patchIBankSel(const PatchSite& site, std::uint32_t v, std::string& error) {
                         "RELOCT_IBANKSEL encountered for a device with one or two banks!");
     return true;
   }
-  return writeSelectWords(
-      kPatcher, site, {{bitInstruction(bitOf(v, 8), kStatus, 7, VELMO), "irp", bitOf(v, 8)}},
-      error);
+  return writeSelectWords(kPatcher, site,
+                          {{bitInstruction(bitOf(v, 8), kStatus, 7, VELMO), "irp", bitOf(v, 8)}},
+                          error);
 }
 
 // MOVLW high byte; MOVWF PCLATH.

@@ -29,7 +29,7 @@ StackRecordList& theList() {
 // Records of one address come out in this order of kinds.
 std::int32_t orderOfKind(const std::string& kind) {
   static const std::map<std::string, std::int32_t> kOrder = {
-      {".file", 1}, {".bf", 2}, {".label", 3}, {".stkadj", 4},
+      {".file", 1},   {".bf", 2},   {".label", 3}, {".stkadj", 4},
       {".branch", 5}, {".call", 6}, {".ef", 7}};
   const auto found = kOrder.find(kind);
   return found == kOrder.end() ? 0 : found->second;
@@ -167,8 +167,8 @@ bool Linker::buildStackRecords(std::string&) {
       const std::string name = inlineName(sym);
       if (name == ".file") {
         // A ".file" without its name entry names no file.
-        const bool named = !aux.empty() && index + 1 < file.cAuxKind.size() &&
-                           file.cAuxKind[index + 1] == AuxFile;
+        const bool named =
+            !aux.empty() && index + 1 < file.cAuxKind.size() && file.cAuxKind[index + 1] == AuxFile;
         currentFile = named ? Coff::getName(aux.front().file, file.cStringTbl) : "";
         StackRecord record = makeStackRecord(name, sym.n_value, cAddrLineNum);
         record.file = currentFile;

@@ -10,16 +10,16 @@
 #include <vector>
 
 struct StackRecord {
-  std::string kind;      // ".file", ".bf", ".ef", ".stkadj", ".call", ".branch", ".label"
+  std::string kind;  // ".file", ".bf", ".ef", ".stkadj", ".call", ".branch", ".label"
   std::uint32_t address = 0;
-  std::uint32_t line = 0;  // source line at the address; 0 when none is known
-  std::int32_t order = 0;  // the kind's place among records of one address
-  std::string file;        // ".file", ".bf"
-  std::string name;        // ".bf": the function
-  std::string storage;     // ".bf": "external", "static", "unknown type" or "visibility"
-  std::int32_t adjust = 0;  // ".stkadj"
-  std::uint32_t target = 0;  // ".branch", ".label"
-  std::string callee;        // ".call"
+  std::uint32_t line = 0;       // source line at the address; 0 when none is known
+  std::int32_t order = 0;       // the kind's place among records of one address
+  std::string file;             // ".file", ".bf"
+  std::string name;             // ".bf": the function
+  std::string storage;          // ".bf": "external", "static", "unknown type" or "visibility"
+  std::int32_t adjust = 0;      // ".stkadj"
+  std::uint32_t target = 0;     // ".branch", ".label"
+  std::string callee;           // ".call"
   std::int32_t callOffset = 0;  // ".call"
 };
 

@@ -29,7 +29,8 @@ std::string objectWithCalls(std::uint32_t procId, const std::vector<Call>& calls
   for (std::size_t k = 0; k < calls.size(); ++k) {
     const std::string name = "target" + std::to_string(k);
     obj.symbol(name, calls[k].target, -1, 0, 2);
-    code.reloc(static_cast<std::uint32_t>(2 * k), obj.indexOf(name), calls[k].addend, calls[k].type);
+    code.reloc(static_cast<std::uint32_t>(2 * k), obj.indexOf(name), calls[k].addend,
+               calls[k].type);
   }
   return obj.bytes();
 }

@@ -150,7 +150,7 @@ FamilyLink velmo() {
               {9, "var", 0, {0}, {0x1783}},               // IBANKSEL: BSF 3,7
               {7, "far", 0, {0, 0}, {0x3012, 0x008A}},    // PAGESEL: MOVLW 0x12; MOVWF PCLATH
               {23, "far", 0, {0, 0}, {0x3012, 0x008A}},   // PAGESEL_WREG
-              {24, "far", 0, {0, 0}, {0x118A, 0x160A}},   // PAGESEL_BITS page 2: BCF 0xA,3; BSF 0xA,4
+              {24, "far", 0, {0, 0}, {0x118A, 0x160A}},   // PAGESEL_BITS: BCF 0xA,3; BSF 0xA,4
           }};
 }
 

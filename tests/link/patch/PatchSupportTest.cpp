@@ -93,8 +93,8 @@ TEST(RelocSymbol, OnlyIndicesOfSymbolsAreTaken) {
       EXPECT_STREQ(symbol->_n_name, c.name);
     } else {
       EXPECT_EQ(symbol, nullptr);
-      EXPECT_EQ(error,
-                "relocation symbol index " + std::to_string(c.index) + " is not a symbol of the file.");
+      EXPECT_EQ(error, "relocation symbol index " + std::to_string(c.index) +
+                           " is not a symbol of the file.");
     }
   }
 }

@@ -44,6 +44,15 @@ void add(const std::string& kind, std::uint32_t address, void (*fill)(StackRecor
   appendStackRecord(std::move(record));
 }
 
+void addFunction(std::uint32_t address, const std::string& file, const std::string& name,
+                 const std::string& storage) {
+  StackRecord record = makeStackRecord(".bf", address, kLines);
+  record.file = file;
+  record.name = name;
+  record.storage = storage;
+  appendStackRecord(std::move(record));
+}
+
 TEST_F(StackReport, WholeReportInAddressAndKindOrder) {
   // Created out of order, as the patcher and the builder make them.
   add(".ef", 0x108);
@@ -54,10 +63,10 @@ TEST_F(StackReport, WholeReportInAddressAndKindOrder) {
   add(".stkadj", 0x102, [](StackRecord& r) { r.adjust = -4; });
   add(".call", 0x104, [](StackRecord& r) { r.callee = "_again"; });
   add(".file", 0, [](StackRecord& r) { r.file = "a.c"; });
-  add(".bf", 0x100, [](StackRecord& r) { r.file = "a.c"; r.name = "_main"; r.storage = "external"; });
-  add(".bf", 0x200, [](StackRecord& r) { r.file = "b.c"; r.name = "_helper"; r.storage = "static"; });
+  addFunction(0x100, "a.c", "_main", "external");
+  addFunction(0x200, "b.c", "_helper", "static");
   add(".ef", 0x210);
-  add(".bf", 0x300, [](StackRecord& r) { r.file = "b.c"; r.name = "_other"; r.storage = "unknown type"; });
+  addFunction(0x300, "b.c", "_other", "unknown type");
   add(".ef", 0x80000000);  // a negative address as the sort sees it
 
   sortStackRecords();
@@ -84,10 +93,10 @@ TEST_F(StackReport, WholeReportInAddressAndKindOrder) {
 }
 
 TEST_F(StackReport, FunctionsWithoutAFileWriteAFileLineEachUntilOneHasAFile) {
-  add(".bf", 0x10, [](StackRecord& r) { r.name = "_a"; r.storage = "external"; });
-  add(".bf", 0x20, [](StackRecord& r) { r.name = "_b"; r.storage = "external"; });
-  add(".bf", 0x30, [](StackRecord& r) { r.file = "x.c"; r.name = "_c"; r.storage = "static"; });
-  add(".bf", 0x40, [](StackRecord& r) { r.file = "x.c"; r.name = "_d"; r.storage = "static"; });
+  addFunction(0x10, "", "_a", "external");
+  addFunction(0x20, "", "_b", "external");
+  addFunction(0x30, "x.c", "_c", "static");
+  addFunction(0x40, "x.c", "_d", "static");
   sortStackRecords();
   std::string error;
   ASSERT_TRUE(writeStackReport(error)) << error;

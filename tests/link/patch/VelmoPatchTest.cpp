@@ -41,7 +41,8 @@ const std::vector<PatchRow> kRows = {
     {"PAGESEL_BITS page 1", "XT1440", 24, 0x0800, 0, {0, 0}, {0x158A, 0x120A}},
     {"PAGESEL_BITS page 0", "XT1440", 24, 0x0000, 0, {0, 0}, {0x118A, 0x120A}},
     {"PAGESEL_BITS, two pages: one word", "XT1220", 24, 0x1800, 0, {0, 0x2222}, {0x158A, 0x2222}},
-    {"PAGESEL_BITS, one page: nothing", "XT1110", 24, 0x1800, 0, {0x1111, 0x2222}, {0x1111, 0x2222}},
+    {"PAGESEL_BITS, one page: nothing", "XT1110", 24, 0x1800, 0, {0x1111, 0x2222},
+     {0x1111, 0x2222}},
     // Types of other families.
     {"type 0", "XT1440", 0, 0, 0, {0x1111}, {}, kUnsupported},
     {"P", "XT1440", 5, 0, 0, {0x1111}, {}, kUnsupported},
@@ -72,7 +73,8 @@ TEST(VelmoPatcher, WritesAtTheEntrysPlace) {
   ASSERT_TRUE(patchtest::loadPart("XT1440"));
   PatchBench bench;
   bench.setSymbol("target", 0x1234);
-  const auto result = bench.run(Linker::doPatchVELMO, CoffReloc{2, 0, 0, 7}, {0x1111, 0, 0, 0x4444});
+  const auto result =
+      bench.run(Linker::doPatchVELMO, CoffReloc{2, 0, 0, 7}, {0x1111, 0, 0, 0x4444});
   EXPECT_TRUE(result.applied);
   EXPECT_EQ(result.words, (std::vector<std::uint16_t>{0x1111, 0x3012, 0x008A, 0x4444}));
 }
