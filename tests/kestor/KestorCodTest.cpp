@@ -320,3 +320,56 @@ TEST(KestorCod, OutputsThatCannotBeOpenedAreErrors) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace kestor_test;
+using testsupport::ObjectBuilder;
+using testsupport::readFile;
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+TEST(KestorCod, OddSectionEndsItsLastWordInTheMemoryMap) {
+  ObjectBuilder object = linkedObject(kQuisp);
+  object.section(".code", 0x20, 0).data({1, 2, 3});
+  TempDir dir;
+  writeFile(dir.file("app.out"), object.bytes());
+  EXPECT_EQ(kestor(dir.path(), {"/p", "XT2110", "/d", "app.out"}).status, 0);
+  ExpectedCod expected;
+  expected.source = "app.cod";
+  expected.processor = "XT2110";
+  expected.code = {{0, 1}, {1, 2}, {2, 3}};
+  expected.maps = {{{0, 3}}};
+  EXPECT_EQ(checkCod(readFile(dir.file("app.cod")), expected), std::vector<std::string>{});
+}
+
+TEST(KestorCod, TheSameSourceTwiceGetsTwoFileNumbers) {
+  ObjectBuilder object = linkedObject(kVelmo);
+  auto& code = object.section(".code", 0x20, 0).data({0x12, 0x30, 0x13, 0x30});
+  const std::uint32_t first = addFile(object, "main.asm").index();
+  addEof(object);
+  const std::uint32_t second = addFile(object, "main.asm").index();
+  addEof(object);
+  addEnd(object);
+  code.line(first, 1, 0, 0, 0).line(second, 1, 1, 0, 0);
+  TempDir dir;
+  writeFile(dir.file("app.out"), object.bytes());
+  writeFile(dir.file("main.asm"), "m\n");
+  EXPECT_EQ(kestor(dir.path(), {"/p", "XT1110", "app.out"}).status, 0);
+  EXPECT_EQ(maskedListing(readFile(dir.file("app.lst"))),
+            firstHeader() + row("000000", "3012", "MOVLW     0x12", "m", "main.asm") +
+                row("000001", "3013", "MOVLW     0x13", "m", "main.asm"));
+  ExpectedCod expected;
+  expected.source = "app.cod";
+  expected.processor = "XT1110";
+  expected.code = {{0, 0x12}, {1, 0x30}, {2, 0x13}, {3, 0x30}};
+  expected.sourceNames = {"main.asm", "main.asm"};
+  std::vector<CodLine> lines = headerLines();
+  lines.push_back({0, 0x80, 1, 0});
+  lines.push_back({1, 0x80, 1, 1});
+  expected.lines = {lines};
+  expected.maps = {{{0, 3}}};
+  EXPECT_EQ(checkCod(readFile(dir.file("app.cod")), expected), std::vector<std::string>{});
+}
+
+}  // namespace
