@@ -8,6 +8,7 @@
 #include "DeviceDatabase.h"
 #include "Linker.h"
 #include "OutputTables.h"
+#include "PlacementSupport.h"
 #include "Parser.h"
 #include "Platform.h"
 #include "SymbolWalk.h"
@@ -46,11 +47,11 @@ bool Linker::addInitImageNames(std::string&) {
 bool Linker::buildOutputScnHdrs(std::string&) {
   const StringTableIndex names(cOutput.cStringTbl);
   auto header = [&](const std::string& name) -> CoffScnHdr& {
-    return placedHeader(cOutput, names, name, sectionMemory(cScnMem, name));
+    return placedHeader(cOutput, names, name, lookupOr(cScnMem, name));
   };
   for (const auto& [name, kind] : cScnType) {
-    setScnFlags(header(name), kind, sectionFlag(cScnAbs, name), sectionFlag(cScnShare, name),
-                sectionFlag(cScnAccess, name));
+    setScnFlags(header(name), kind, lookupOr(cScnAbs, name), lookupOr(cScnShare, name),
+                lookupOr(cScnAccess, name));
     // The stack, .cinit and the images are not placed in absolute mode.
     if (kind != scnIData || absoluteMode) continue;
     // The image is plain program data, whatever the data section's attributes.

@@ -9,6 +9,7 @@
 #include "InstructionSet.h"
 #include "Linker.h"
 #include "OutputTables.h"
+#include "PlacementSupport.h"
 #include "Parser.h"
 #include "Platform.h"
 #include "StringUtil.h"
@@ -55,7 +56,7 @@ bool Linker::buildOutputRawData(std::string&) {
   // The stack, .cinit and the images are not placed in absolute mode.
   if (absoluteMode) return true;
   for (const auto& [name, size] : cScnSize) {
-    if (sectionKind(cScnType, name) != scnIData) continue;
+    if (lookupOr(cScnType, name) != scnIData) continue;
     const std::string image = initImageName(name);
     cOutput.cRawData[image] = romImageOf(cOutput.cRawData[name], cRomWidthBits, cCoreFamily);
     traceRomData("init section", image, "initSize=", cOutput.cRawData[image], size);
@@ -71,9 +72,9 @@ bool Linker::buildOutputRawData(std::string&) {
 }
 
 void Linker::copyContribution(const Coff& input, const std::string& name) {
-  const Memory* memory = sectionMemory(cScnMem, name);
+  const Memory* memory = lookupOr(cScnMem, name);
   VV_ASSERT(memory != nullptr);
-  if (sectionKind(cScnType, name) == scnUData) return;
+  if (lookupOr(cScnType, name) == scnUData) return;
   // An empty contribution has no bytes and need not have been loaded.
   const auto inputData = input.cRawData.find(name);
   if (inputData == input.cRawData.end() || inputData->second.size() == 0) return;
@@ -120,7 +121,7 @@ bool Linker::buildOutputLineInfo(std::string&) {
     const auto shift = static_cast<std::uint32_t>(base->second);
     for (const auto& [number, name] : input->cScnNum) {
       // Only code has line numbers in the output.
-      if (sectionKind(cScnType, name) != scnCode) continue;
+      if (lookupOr(cScnType, name) != scnCode) continue;
       const auto lines = input->cLineNum.find(name);
       if (lines == input->cLineNum.end() || lines->second.empty()) continue;
       std::vector<CoffLineNum>& output = cOutput.cLineNum[name];

@@ -7,6 +7,7 @@
 
 #include "Linker.h"
 #include "OutputTables.h"
+#include "PlacementSupport.h"
 #include "Parser.h"
 #include "Platform.h"
 #include "SymbolWalk.h"
@@ -107,7 +108,7 @@ bool Linker::buildOutputScnNum(std::string&) {
     for (const auto& [number, name] : input->cScnNum) {
       numbering.number(name);
       // The stack, .cinit and the images are not placed in absolute mode.
-      if (!absoluteMode && sectionKind(cScnType, name) == scnIData) {
+      if (!absoluteMode && lookupOr(cScnType, name) == scnIData) {
         numbering.number(initImageName(name));
       }
     }

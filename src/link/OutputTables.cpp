@@ -2,21 +2,6 @@
 
 #include <algorithm>
 
-CoffScnType sectionKind(const std::map<std::string, CoffScnType>& types, const std::string& name) {
-  const auto found = types.find(name);
-  return found == types.end() ? scnUnknown : found->second;
-}
-
-bool sectionFlag(const std::map<std::string, bool>& flags, const std::string& name) {
-  const auto found = flags.find(name);
-  return found != flags.end() && found->second;
-}
-
-Memory* sectionMemory(const std::map<std::string, Memory*>& memories, const std::string& name) {
-  const auto found = memories.find(name);
-  return found == memories.end() ? nullptr : found->second;
-}
-
 bool holdsName(const std::list<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }

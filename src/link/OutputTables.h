@@ -1,6 +1,7 @@
-// Small rules shared by the steps that build the output object: look-ups in
-// the linker's section tables that never add an entry, the width of an
-// address in bytes, and how a new name enters the output string table.
+// Small rules shared by the steps that build the output object: the width of
+// an address in bytes, and how a new name enters the output string table.
+// (Look-ups in the linker's section tables go through lookupOr, which never
+// adds an entry.)
 #pragma once
 
 #include <cstdint>
@@ -10,14 +11,7 @@
 #include <unordered_map>
 
 #include "CoffFile.h"
-#include "MemTarg.h"
 
-// The kind of a section in the section table; unknown when it is absent.
-CoffScnType sectionKind(const std::map<std::string, CoffScnType>& types, const std::string& name);
-// The attribute of a section in an attribute table; false when it is absent.
-bool sectionFlag(const std::map<std::string, bool>& flags, const std::string& name);
-// The memory a section was placed in; null when it has none.
-Memory* sectionMemory(const std::map<std::string, Memory*>& memories, const std::string& name);
 bool holdsName(const std::list<std::string>& names, const std::string& name);
 
 // Bytes that one address of a memory of that width holds.
