@@ -219,7 +219,13 @@ void checkFailed(const char* condition, const char* file, int line) {
   std::fflush(stdout);
   std::fprintf(stderr, "Assertion failed: %s, file %s, line %d\n", condition, file, line);
   std::fflush(stderr);
+#ifdef VARNEL_FUZZ_BUILD
+  // The fuzzer sees an abort as a crash and keeps the input; an exit it
+  // would take for the end of a normal run.
+  std::abort();
+#else
   std::_Exit(3);
+#endif
 }
 
 }  // namespace platform
