@@ -361,6 +361,11 @@ std::vector<LinkCase> resolutionCases() {
        {"/q", "/p", "xt1220", "link.lkr", "a.o", "x.lib"},
        "Error - Symbol 'f' has multiple external definitions.\n",
        1},
+      {"a stripped .cinit table with entries fails the run",
+       {objectFile("a.o", dataObject()), scriptFile(script)},
+       {"/q", "/p", "xt1220", "link.lkr", "a.o", "/strip-section", ".cinit"},
+       "Error - Section .cinit may not be stripped because it is not empty\n",
+       1},
   };
 }
 INSTANTIATE_TEST_SUITE_P(Resolution, LinkCaseTest, ::testing::ValuesIn(resolutionCases()),
