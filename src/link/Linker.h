@@ -102,7 +102,8 @@ class Linker : public ParserClient {
   // over the direct calls and that is not visited yet, `function` included.
   void visitCallGraph(std::set<CoffSymbol*>& visited, const FunctionGraph& directCalls,
                       CoffSymbol* function, CoffSymbol* interrupt);
-  // ---- Phases: placement, stack, loading and .cinit (Placement*.cpp, Cinit.cpp)
+  // ---- Phases: placement, stack, loading and .cinit (Placement.cpp,
+  // StackAndLoading.cpp, CinitTable.cpp)
   bool mapSections(std::string& error);
   bool loadSections(std::string& error);
   bool buildCinitTable(std::string& error);
