@@ -304,6 +304,16 @@ TEST(LinkOutput, FailedWritesAreErrors) {
   for (const LinkCase& c : cases) expectLink(c);
 }
 
+TEST(LinkOutput, OutputObjectCutShortByAFullDiskIsAnError) {
+  // The inputs (300 bytes and less) can be read; the output (410 bytes)
+  // cannot be written whole.
+  const testsupport::RunResult result = testsupport::withFileSizeLimit(350, [] {
+    return runLink(absoluteFiles(), linkArguments({})).result;
+  });
+  EXPECT_EQ(result.output, "Error - Coff file 'a.out' could not be written.\n");
+  EXPECT_EQ(result.status, 1);
+}
+
 TEST(LinkOutput, MapFileCutShortByAFullDiskIsAnError) {
   // The output object and the error map (under 2000 bytes each) fit; the
   // map file does not.
