@@ -139,19 +139,17 @@ void sortStackRecords() {
 }
 
 bool writeStackReport(std::string& error) {
-  bool written = false;
-  {
-    FileHandle out(std::fopen(kReportName, "w"));
-    if (!out) {
-      resetStackRecords();
-      error = std::string("Could not open stack report file '") + kReportName + "' for writing.";
-      return false;
-    }
-    written = writeLines(out.get());
-    written = std::fclose(out.release()) == 0 && written;
-  }
-  resetStackRecords();
+  FileHandle out(std::fopen(kReportName, "w"));
+  const bool opened = out != nullptr;
+  bool written = opened && writeLines(out.get());
+  if (opened) written = std::fclose(out.release()) == 0 && written;
+  theList().records.clear();
   if (written) return true;
+  if (!opened) {
+    error = std::string("Could not open stack report file '") + kReportName + "' for writing.";
+    return false;
+  }
+  // A report cut short must not pass for a whole one.
   std::remove(kReportName);
   error = std::string("Could not write stack report file '") + kReportName + "'.";
   return false;

@@ -40,6 +40,6 @@ void appendStackRecord(StackRecord record);
 // equal in both keep their creation order. Then rebuilds the function files.
 void sortStackRecords();
 // Writes "report.txt" in the current directory from the sorted list, then
-// releases the list. False with the error text when the file cannot be
+// releases the records (the function files stay until the next sort). False with the error text when the file cannot be
 // created or written; no partial report is left behind then.
 bool writeStackReport(std::string& error);
