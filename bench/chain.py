@@ -44,14 +44,16 @@ def words(*values):
 # ---------------------------------------------------------------- our objects
 
 def coff_module(i, count):
-    """Object i: f<i> calls lib<5i> and f<i+1>; six words, one line entry each."""
+    """Object i: f<i> calls lib<5i> and f<i+1>; six words, one line entry each.
+    The ".eof" symbol ends the source file for the listing."""
     source = f"m{i}.asm"
     callees = [f"lib{5 * i}", f"f{(i + 1) % count}"]
 
     def symbols(offsets):
         entries = [coff_symbol(".file", 0, -2, 0, 103, 1, offsets), struct.pack("<II12x", offsets[source], 0),
                    coff_symbol(f"f{i}", 0, 1, 0x40, 2, 0, offsets)]
-        return entries + [coff_symbol(name, 0, 0, 0, 2, 0, offsets) for name in callees]
+        entries += [coff_symbol(name, 0, 0, 0, 2, 0, offsets) for name in callees]
+        return entries + [coff_symbol(".eof", 0, -2, 0, 107, 0, offsets)]
 
     code = words(CALL, WORD2, CALL, WORD2, RETURN, NOP)
     relocs = [(0, 3, 0, RELOC_CALL), (2, 3, 0, RELOC_CALL2), (4, 4, 0, RELOC_CALL), (6, 4, 0, RELOC_CALL2)]
@@ -65,7 +67,7 @@ def coff_member(k):
 
     def symbols(offsets):
         return [coff_symbol(".file", 0, -2, 0, 103, 1, offsets), struct.pack("<II12x", offsets[source], 0),
-                coff_symbol(f"lib{k}", 0, 1, 0x40, 2, 0, offsets)]
+                coff_symbol(f"lib{k}", 0, 1, 0x40, 2, 0, offsets), coff_symbol(".eof", 0, -2, 0, 107, 0, offsets)]
 
     code = words(RETURN, NOP)
     lines = [(0, 2, 0, 0, 0), (0, 3, 2, 0, 0)]
