@@ -388,3 +388,39 @@ TEST_P(KestorShortSymbolTable, ListsTheHeaderOnly) {
 INSTANTIATE_TEST_SUITE_P(Entries, KestorShortSymbolTable, ::testing::Values(0, 1));
 
 }  // namespace
+
+namespace {
+
+using namespace kestor_test;
+
+TEST(KestorListing, LinesPast65535HaveNoCodeAndRecordTheirLowSixteenBits) {
+  ObjectBuilder object = linkedObject(kVelmo);
+  auto& code = object.section(".code", 0x20, 0).data({0x12, 0x30});
+  const std::uint32_t file = addFile(object, "main.asm").index();
+  addEof(object);
+  addEnd(object);
+  code.line(file, 1, 0, 0, 0);
+  std::string source;
+  for (int i = 0; i < 65537; ++i) source += "x\n";
+  TempDir dir;
+  writeFile(dir.file("app.out"), object.bytes());
+  writeFile(dir.file("main.asm"), source);
+  ASSERT_EQ(kestor(dir.path(), {"/p", "XT1110", "app.out"}).status, 0);
+  const std::string listing = readFile(dir.file("app.lst"));
+  const std::string noCodeLine = row("", "", "", "x", "main.asm");
+  // Line 65537 is no line 1: it shows no code.
+  EXPECT_EQ(listing.substr(listing.size() - noCodeLine.size()), noCodeLine);
+  ExpectedCod expected;
+  expected.source = "app.cod";
+  expected.processor = "XT1110";
+  expected.code = {{0, 0x12}, {1, 0x30}};
+  expected.sourceNames = {"main.asm"};
+  std::vector<CodLine> lines = headerLines();
+  lines.push_back({0, 0x80, 1, 0});
+  for (std::uint32_t line = 2; line <= 65537; ++line) lines.push_back({0, 0x90, static_cast<std::uint16_t>(line), 0});
+  expected.lines = {lines};
+  expected.maps = {{{0, 1}}};
+  EXPECT_EQ(checkCod(readFile(dir.file("app.cod")), expected), std::vector<std::string>{});
+}
+
+}  // namespace

@@ -74,7 +74,7 @@ class Coff2Cod : public Cod {
   };
 
   bool openNextFile(Coff& coff, std::uint32_t& index, std::vector<OpenSource>& open);
-  void listSourceLine(Coff& coff, OpenSource& source, std::uint32_t index, const std::string& text);
+  void listSourceLine(Coff& coff, OpenSource& source, const std::string& text);
   void listCodeWord(Coff& coff, OpenSource& source, const LineRef& ref, bool first,
                     const std::string& text);
   CodeWord codeWordOf(Coff& coff, const LineRef& ref) const;

@@ -202,14 +202,13 @@ bool Coff2Cod::doNextFile(Coff& coff, std::uint32_t& index) {
     }
     ++source.cLineNumber;
     checkListing(coff, index, source.cLineNumber);
-    if (cListOn) listSourceLine(coff, source, index, text);
+    if (cListOn) listSourceLine(coff, source, text);
     if (hasInclude(coff, index, source.cLineNumber)) openNextFile(coff, index, open);
   }
   return true;
 }
 
-void Coff2Cod::listSourceLine(Coff& coff, OpenSource& source, std::uint32_t /*index*/,
-                              const std::string& text) {
+void Coff2Cod::listSourceLine(Coff& coff, OpenSource& source, const std::string& text) {
   const std::list<LineRef>* refs = nullptr;
   const auto file = cLine.find(source.cFileIndex);
   if (file != cLine.end()) {
