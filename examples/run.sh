@@ -45,7 +45,7 @@ showFrom() {
 echo "== The thermostat (XT1440) =="
 cd "$work/thermostat"
 step "$bin/tobar" /q /c libmath.lib mul8.o delay.o div8.o
-step "$bin/tobar" /q /t libmath.lib
+step "$bin/tobar" /t libmath.lib
 if step "$bin/varnel" thermostat.lkr /p XT1440 main.o isr.o calc.o /l . libmath.lib \
         /m thermostat.map /o thermostat.out /i /g; then
   show thermostat.map 37
