@@ -16,6 +16,9 @@ rm -rf "$work"
 mkdir -p "$work"
 cp -r "$here/thermostat" "$here/blink" "$here/main.LST" "$work"/
 missing=()
+# The programs are run by name, as a user with bin/ on the PATH runs them.
+export PATH="$bin:$PATH"
+echo "Programs: $bin"
 
 # Shows a command, runs it and tells its exit status when it is not 0.
 step() {
@@ -44,21 +47,21 @@ showFrom() {
 
 echo "== The thermostat (XT1440) =="
 cd "$work/thermostat"
-step "$bin/tobar" /q /c libmath.lib mul8.o delay.o div8.o
-step "$bin/tobar" /t libmath.lib
-if step "$bin/varnel" thermostat.lkr /p XT1440 main.o isr.o calc.o /l . libmath.lib \
+step tobar /q /c libmath.lib mul8.o delay.o div8.o
+step tobar /t libmath.lib
+if step varnel thermostat.lkr /p XT1440 main.o isr.o calc.o /l . libmath.lib \
         /m thermostat.map /o thermostat.out /i /g; then
   show thermostat.map 37
   showFrom thermostat.lst "PROG    code" 14 100
   step cat thermostat.hex
   show report.txt 6
   cp thermostat.out thermostat8m.out
-  step "$bin/palude" /q /a INHX8M thermostat8m.out && show thermostat8m.hex 2
-  step "$bin/palude" /q /a INHX8S thermostat.out && show thermostat.hxl 2 && show thermostat.hxh 2
-  step "$bin/kestor" /q /p XT1440 thermostat.out && echo "thermostat.cod: $(stat -c %s thermostat.cod) bytes"
+  step palude /q /a INHX8M thermostat8m.out && show thermostat8m.hex 2
+  step palude /q /a INHX8S thermostat.out && show thermostat.hxl 2 && show thermostat.hxh 2
+  step kestor /q /p XT1440 thermostat.out && echo "thermostat.cod: $(stat -c %s thermostat.cod) bytes"
   echo
   echo "A link without the library stops before any converter runs:"
-  step "$bin/varnel" /q thermostat.lkr /p XT1440 main.o isr.o calc.o /o broken.out /i
+  step varnel /q thermostat.lkr /p XT1440 main.o isr.o calc.o /o broken.out /i
 else
   missing+=("the thermostat link")
 fi
@@ -66,7 +69,7 @@ fi
 echo
 echo "== The blinker (XT4200, generic linker script) =="
 cd "$work/blink"
-if step "$bin/varnel" /p XT4200 blink.o /m blink.map /o blink.out /i; then
+if step varnel /p XT4200 blink.o /m blink.map /o blink.out /i; then
   showFrom blink.lst "PROG    code" 9 100
   step cat blink.hex
 else
@@ -76,7 +79,7 @@ fi
 echo
 echo "== An assembler list file turned into debug data =="
 cd "$work"
-step "$bin/DREMOLT" main.LST && show main.SDI 8
+step DREMOLT main.LST && show main.SDI 8
 
 echo
 if [ ${#missing[@]} -gt 0 ]; then
