@@ -5,6 +5,8 @@
 // object. The words are worked out by hand from the instruction encodings.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "CoffFile.h"
 #include "LinkCase.h"
 
@@ -313,6 +315,19 @@ TEST(PatchLink, NoReportWithoutStackAnalysis) {
   const LinkRun run = linkFamily(brant());
   ASSERT_EQ(run.result.status, 0) << run.result.output;
   EXPECT_FALSE(testsupport::fileExists(run.file("report.txt")));
+}
+
+TEST(PatchLink, AReportThatCannotBeWrittenFailsTheLink) {
+  TempDir dir;
+  testsupport::writeFile(dir.file("a.o"), objectOf(brant()).bytes());
+  testsupport::writeFile(dir.file("link.lkr"), brant().script);
+  std::filesystem::create_directory(dir.file("report.txt"));
+  const RunResult result = testsupport::runProgram(
+      testsupport::programPath("_varnel"),
+      {"/q", "/p", "xt4200", "link.lkr", "a.o", "/o", "out.o", "/g"}, dir.path());
+  EXPECT_EQ(result.output, "Error - Could not open stack report file 'report.txt' for writing.\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_FALSE(testsupport::fileExists(dir.file("out.o")));
 }
 
 // A failing relocation ends the link with the file and section named.
