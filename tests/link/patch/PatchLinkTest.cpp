@@ -361,6 +361,24 @@ TEST(PatchLink, FailuresNameTheFileAndSection) {
   }
 }
 
+// Sections are patched in the order of their numbers, not of their names;
+// the first failure ends the phase.
+TEST(PatchLink, OnlyTheFirstFailureInSectionOrderIsReported) {
+  ObjectBuilder obj = object(kXT1440);
+  auto& zz = obj.section("zz", kCode | kAbs, 0x10);
+  zz.data(bytesOf({0, 0}));
+  auto& aa = obj.section("aa", kCode | kAbs, 0x20);
+  aa.data(bytesOf({0}));
+  obj.symbol("t", 0x40, -1, 0, kExternal);
+  zz.reloc(0, 0, 0, 4).reloc(2, 0, 0, 5);  // LOW, then P: not a VELMO type
+  aa.reloc(0, 0, 0, 11);                   // TRIS: not a VELMO type
+  const LinkRun run = runLink({objectFile("a.o", obj), scriptFile(velmo().script)},
+                              {"/q", "/p", "xt1440", "link.lkr", "a.o", "/o", "out.o"});
+  EXPECT_EQ(run.result.output,
+            "Error - file './a.o', section 'zz', unsupported relocation type.\n");
+  EXPECT_EQ(run.result.status, 1);
+}
+
 TEST(PatchLink, TarnoCallIntoTheUpperHalfOfAPage) {
   FamilyLink link = tarno();
   link.fixes = {{1, "sub", 0x100, {0}, {}}};                // 0x7F0: upper half
