@@ -5,6 +5,7 @@
 // takes its addresses before any later one is considered.
 #include <iostream>
 #include <set>
+#include <vector>
 
 #include "Linker.h"
 #include "Parser.h"
@@ -51,7 +52,7 @@ bool Linker::mapSections(std::string& error) {
   if (!placeActivationRecords(error)) return false;
   // Every section, the stack, .cinit and every image has its memory.
   if (Trace::isOn(Trace::declare("Linker::mapSections"))) {
-    for (const std::list<Memory>* memories : {&cCodePage, &cDataBanks, &cShareBanks, &cAccessBanks}) {
+    for (const auto* memories : {&cCodePage, &cDataBanks, &cShareBanks, &cAccessBanks}) {
       for (const Memory& memory : *memories) memory.print(std::cout);
     }
   }
@@ -107,10 +108,12 @@ bool Linker::checkLinkerSectionNames(std::string& error) const {
       return false;
     }
   }
-  for (const std::string* made : {&cStackScnName, &cCinitScnName}) {
-    if (made == &cStackScnName && !cStackGiven) continue;
-    if (cScnAbs.count(*made) != 0) {
-      error = "section '" + *made + "' of an input file has the name of a section that the "
+  std::vector<std::string> made;
+  if (cStackGiven) made.push_back(cStackScnName);
+  made.push_back(cCinitScnName);
+  for (const std::string& name : made) {
+    if (cScnAbs.count(name) != 0) {
+      error = "section '" + name + "' of an input file has the name of a section that the "
               "linker makes.";
       return false;
     }

@@ -178,7 +178,9 @@ TEST_F(MapSectionsTest, FailuresEndThePhaseWithTheMessage) {
        },
        "error: unknown section type for section 'rec'."},
       {"an absolute activation-record section",
-       [](Scene& s) { s.memory(kPage).memory(kBank).section({"rec", Coff::actrec, 4, true, 0x20}); },
+       [](Scene& s) {
+         s.memory(kPage).memory(kBank).section({"rec", Coff::actrec, 4, true, 0x20});
+       },
        "error: unknown section type for section 'rec'."},
       {"a function whose record section is of another kind",
        [](Scene& s) {
