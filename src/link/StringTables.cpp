@@ -46,8 +46,9 @@ void Linker::replaceStringTbl(Coff& input, const StringOffsets& offsets) {
   for (auto [index, sym, aux] : symbolsOf(input)) {
     const std::string name = Coff::getName(sym, input.cStringTbl);
     // A ".file" symbol names its source file in the aux entry behind it; one
-    // without an aux entry has no file name to move.
-    if (name == ".file" && !aux.empty()) {
+    // without an aux entry, or with the empty name (offset 0, the table's
+    // length word), has no file name to move.
+    if (name == ".file" && !aux.empty() && aux.front().file.x_offset != 0) {
       CoffAuxFile& file = aux.front().file;
       const std::string source = Coff::getName(file, input.cStringTbl);
       file.x_offset = static_cast<std::uint32_t>(offsets.at(source));

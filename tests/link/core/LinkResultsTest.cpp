@@ -378,6 +378,8 @@ std::vector<LinkCase> badInputCases() {
   const std::vector<std::string> linkA = {"/q", "/p", "xt1220", "link.lkr", "a.o", "/o", "app.out"};
   ObjectBuilder auxPastEnd = module("text", {"main"});
   auxPastEnd.symbol("last", 0, 1, 0, kExternal).setNumAux(200);
+  ObjectBuilder emptyFileName = module("text", {"main"});
+  emptyFileName.symbol(".file", 0, -2, 0, kFileClass).auxFileOffset(0);
   ObjectBuilder fileWithoutAux = module("text", {"main"});
   fileWithoutAux.symbol(".file", 0, -2, 0, kFileClass);
   ObjectBuilder fileNameNowhere = module("text", {"main"});
@@ -387,6 +389,8 @@ std::vector<LinkCase> badInputCases() {
   return {
       {"aux count past the end of the table", {objectFile("a.o", auxPastEnd), scriptFile(script)},
        linkA, "", 0},
+      {"file name at offset 0 is empty",
+       {objectFile("a.o", emptyFileName), scriptFile(script)}, linkA, "", 0},
       {"file symbol without its aux entry", {objectFile("a.o", fileWithoutAux), scriptFile(script)},
        linkA, "", 0},
       {"file name at no string",
