@@ -221,6 +221,35 @@ TEST(MapFile, ProgramMemoryUsage) {
   }
 }
 
+TEST(MapFile, UnbalancedFileEntriesAndATruncatedAuxCount) {
+  // An ".eof" with no file open closes nothing; a ".file" without its aux
+  // entry opens an unnamed file; a symbol whose aux count runs past the
+  // table's end is the table's last entry.
+  loadPart("XT1110");
+  OutputObject out;
+  out.section(".code", 0, 2, 0x20)
+      .symbol(".eof", 0, -2, 0, 107)
+      .symbol("first", 0, 1, 0, 2)
+      .symbol(".file", 0, -2, 0, 103)
+      .symbol("second", 1, 1, 0, 2)
+      .symbol("last", 2, 1, 0, 2);
+  Coff coff = out.coff();
+  coff.cSymTbl.back().sym.n_numaux = 3;
+  TempDir dir;
+  ASSERT_TRUE(MapFile::write(dir.file("m.map"), coff, 16));
+  const std::string text = readFile(dir.file("m.map"));
+  const std::string byAddress = "Symbols - Sorted by Address\n";
+  const std::size_t from = text.find(byAddress);
+  ASSERT_NE(from, std::string::npos);
+  EXPECT_EQ(text.substr(from + byAddress.size()),
+            "                     Name    Address   Location    Storage File                     \n"
+            "                ---------  ---------  ---------  --------- ---------                \n"
+            "                    first   0x000000    program     extern                          \n"
+            "                   second   0x000001    program     extern                          \n"
+            "                     last   0x000002    program     extern                          \n"
+            "\n\n");
+}
+
 TEST(MapFile, UnopenableFileIsAnError) {
   loadPart("XT1110");
   Message::resetForTests();
