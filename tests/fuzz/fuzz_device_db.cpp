@@ -43,6 +43,15 @@ void walkRecord() {
   procHasFlag2();
 }
 
+void askFamily() {
+  procFamily();
+  procBankOf(0x1FF);
+  procProgWordBits();
+  procPageSize();
+  procProgAddrMask();
+  procDataAddrMask();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -51,7 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string program = directory().file("_varnel");
 
   for (const char* name : {"XT4420", "xt1"}) {
-    resLoadPart(name, program.c_str());
+    // A part that loads answers every family query; a failed load leaves a
+    // record that nobody asks about its family.
+    if (resLoadPart(name, program.c_str()) == 0) askFamily();
     walkRecord();
   }
   resListParts(program.c_str());

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "Message.h"
 
 namespace {
+
+constexpr std::uint64_t kMaxImageBytes = std::uint64_t{1} << 16;
 
 const std::string& outputDirectory() {
   static const std::string directory = [] {
@@ -75,6 +78,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::unique_ptr<Coff> coff = Coff::make(file, 0, outputDirectory() + "/app.out");
   std::fclose(file);
   if (!coff) return 0;
+  // Sections without bytes in the file are held as zeros of their size: a
+  // few header bytes can ask for megabytes of image, which would only make
+  // each run slow. The image is capped at what a target's memory holds.
+  std::uint64_t imageBytes = 0;
+  for (const auto& [name, data] : coff->cRawData) imageBytes += data.size();
+  if (imageBytes > kMaxImageBytes) return 0;
   Hex hex;
   std::string error;
   if (!hex.build(*coff, ranges, error)) return 0;

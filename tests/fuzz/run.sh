@@ -15,12 +15,37 @@ if [ "$target" = all ]; then
 else
   targets=$target
 fi
+# The longest input worth trying per target: scripts and command lines need
+# long lines (the line limits and the preprocessor's growth), objects and
+# libraries need room for several sections or members.
+max_len_of() {
+  case "$1" in
+    fuzz_script|fuzz_linker_command_line) echo 16384 ;;
+    fuzz_device_db) echo 16384 ;;
+    fuzz_coff_reader|fuzz_archive_reader|fuzz_librarian|fuzz_hex_image) echo 32768 ;;
+    fuzz_palude_command_line) echo 8192 ;;
+    *) echo 8192 ;;
+  esac
+}
+# Dictionaries of the keywords a reader looks for.
+dict_of() {
+  case "$1" in
+    fuzz_script|fuzz_linker_command_line) echo "$top/tests/fuzz/dict/script.dict" ;;
+    fuzz_device_db) echo "$top/tests/fuzz/dict/device_db.dict" ;;
+  esac
+}
 for t in $targets; do
   corpus="$build/corpus/$t"
   mkdir -p "$corpus"
   seeds="$top/tests/fuzz/seeds/${t#fuzz_}"
   [ -d "$seeds" ] || seeds=
+  options=(-max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -artifact_prefix="$build/"
+           -max_len="$(max_len_of "$t")" -print_final_stats=1)
+  dict=$(dict_of "$t")
+  [ -n "$dict" ] && options+=(-dict="$dict")
   echo "== $t for ${seconds}s"
-  (cd "$build" && "$build/fuzz-bin/$t" -max_total_time="$seconds" -rss_limit_mb=2048 \
-      -print_final_stats=1 "$corpus" $seeds 2>&1 | tail -n 12)
+  # A finding fails the run (and so CI); its input is kept in the build
+  # directory as crash-*, timeout-* or oom-*.
+  (cd "$build" && "$build/fuzz-bin/$t" "${options[@]}" "$corpus" $seeds 2>&1 | tail -n 12;
+   exit "${PIPESTATUS[0]}")
 done
