@@ -1,5 +1,6 @@
 #include "ExampleModule.h"
 
+#include <cctype>
 #include <stdexcept>
 
 #include "ObjectBuilder.h"
@@ -36,8 +37,25 @@ uint32_t Module::here() const {
 
 Module& Module::text(const std::string& line) {
   cLines.push_back(line);
+  cListed.emplace_back();
   return *this;
 }
+
+namespace {
+
+std::string hexText(uint32_t value, int digits) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string text(digits, '0');
+  for (int i = digits - 1; i >= 0; --i, value >>= 4) text[i] = kDigits[value & 0xF];
+  return text;
+}
+
+void appendCode(std::string& code, uint32_t value, int digits) {
+  if (!code.empty()) code += ' ';
+  code += hexText(value, digits);
+}
+
+}  // namespace
 
 Module& Module::externs(const std::string& line, const std::vector<std::string>& names) {
   text(line);
@@ -54,6 +72,7 @@ Module& Module::section(const std::string& line, const std::string& name, uint32
 
 Module& Module::label(const std::string& line, const std::string& name, int8_t sclass) {
   text(line);
+  cListed.back() = {.hasAddress = true, .address = here()};
   addSymbol({.name = name, .section = static_cast<int>(cSections.size()) - 1, .value = here(),
              .sclass = sclass});
   return *this;
@@ -86,6 +105,8 @@ Module& Module::lastOp(const std::string& line, std::initializer_list<uint16_t> 
 Module& Module::op(const std::string& line, std::initializer_list<uint16_t> words,
                    const std::vector<Use>& uses) {
   text(line);
+  cListed.back() = {.hasAddress = true, .address = here()};
+  for (uint16_t word : words) appendCode(cListed.back().code, word, 4);
   Section& section = current();
   const uint32_t start = static_cast<uint32_t>(section.bytes.size());
   for (const Use& use : uses) section.fixups.push_back({start + 2 * use.word, use});
@@ -99,7 +120,11 @@ Module& Module::op(const std::string& line, std::initializer_list<uint16_t> word
 
 Module& Module::bytes(const std::string& line, std::initializer_list<uint8_t> values) {
   text(line);
-  for (uint8_t value : values) current().bytes += static_cast<char>(value);
+  cListed.back() = {.hasAddress = true, .address = here()};
+  for (uint8_t value : values) {
+    appendCode(cListed.back().code, value, 2);
+    current().bytes += static_cast<char>(value);
+  }
   return *this;
 }
 
@@ -130,6 +155,30 @@ uint32_t Module::auxCount(const Symbol& symbol) {
       break;
   }
   return 0;
+}
+
+std::string Module::assemblerListing() const {
+  std::string name;
+  for (char c : cSourceName) name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::string text = "QORSK 5.00.01 Released          " + name + "   Page  1\n" +
+                     "LOC    OBJECT CODE    LINE SOURCE TEXT\n";
+  for (size_t i = 0; i < cLines.size(); ++i) {
+    const ListedLine& listed = cListed[i];
+    std::string prefix = listed.hasAddress ? hexText(listed.address, 4) : "";
+    prefix.resize(7, ' ');
+    prefix += listed.code;
+    prefix.resize(22, ' ');
+    std::string number = std::to_string(i + 1);
+    text += prefix + std::string(5 - number.size(), '0') + number + " " + cLines[i] + "\n";
+  }
+  text += "SYMBOL TABLE\n";
+  for (const Symbol& symbol : cSymbols) {
+    if (symbol.section < 0 || symbol.name[0] == '.') continue;
+    std::string row = symbol.name;
+    row.resize(34, ' ');
+    text += row + hexText(symbol.value, 8) + "\n";
+  }
+  return text;
 }
 
 // Symbol-table index of the symbol at a position of cSymbols: ".file" and

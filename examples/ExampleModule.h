@@ -84,11 +84,20 @@ class Module {
   const std::string& sourceName() const { return cSourceName; }
   std::string source() const;
   std::string object() const;
+  // The list file the tool chain's assembler QORSK writes for the module:
+  // address, code words and line number in front of every source line, the
+  // addresses counted from the start of each section.
+  std::string assemblerListing() const;
 
  private:
   struct Fixup {
     uint32_t offset;  // byte offset of the word in the section
     Use use;
+  };
+  struct ListedLine {
+    bool hasAddress = false;
+    uint32_t address = 0;
+    std::string code = {};  // hexadecimal words or bytes, blank-separated
   };
   struct LineEntry {
     uint16_t line;
@@ -128,6 +137,7 @@ class Module {
   std::string cSourceName;
   Target cTarget;
   std::vector<std::string> cLines;
+  std::vector<ListedLine> cListed;  // one per line of cLines
   std::vector<Section> cSections;
   std::vector<Symbol> cSymbols;
   size_t cOpenFunction = 0;  // position of the open function's symbol

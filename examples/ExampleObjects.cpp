@@ -2,7 +2,8 @@
 //
 // thermostat/ (XT1440: VELMO core, 14-bit words, four code pages of 0x800
 // words, four data banks of 0x80 bytes): a heater controller.
-//   main.asm    reset vector, main loop, initialised samples and set point
+//   main.asm    reset vector, main loop, initialised samples and set point;
+//               main.LST is the list file the assembler writes for it
 //   isr.asm     interrupt vector and a timer interrupt routine
 //   calc.asm    average and scale, two functions with overlaid locals
 //   mul8.asm, delay.asm, div8.asm   the members of the library libmath.lib;
@@ -395,7 +396,9 @@ void addModule(std::vector<ExampleFile>& files, const std::string& directory, co
 
 std::vector<ExampleFile> exampleFiles() {
   std::vector<ExampleFile> files;
-  addModule(files, "thermostat", mainModule());
+  const Module main = mainModule();
+  addModule(files, "thermostat", main);
+  files.push_back({"thermostat/main.LST", main.assemblerListing()});
   addModule(files, "thermostat", isrModule());
   addModule(files, "thermostat", calcModule());
   addModule(files, "thermostat", mul8Module());

@@ -16,7 +16,7 @@ struct ExampleFile {
   std::string bytes;  // the file's contents
 };
 
-// Every source and object file of the example projects, sources first.
+// Every source, object and list file of the example projects.
 std::vector<ExampleFile> exampleFiles();
 
 }  // namespace examples

@@ -7,14 +7,15 @@
 #                library libmath.lib made from mul8.asm, delay.asm, div8.asm
 #   blink/       an LED blinker for the XT4200 (BRANT core), linked with the
 #                part's generic linker script
-#   main.LST     a list file of the tool chain's assembler, for DREMOLT
+# thermostat/main.LST, the assembler's list file of main.asm, goes through the
+# extractor DREMOLT.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 bin=$(cd "$1/bin" && pwd)
 work="$(cd "$1" && pwd)/example"
 rm -rf "$work"
 mkdir -p "$work"
-cp -r "$here/thermostat" "$here/blink" "$here/main.LST" "$work"/
+cp -r "$here/thermostat" "$here/blink" "$work"/
 missing=()
 # The programs are run by name, as a user with bin/ on the PATH runs them.
 export PATH="$bin:$PATH"
@@ -77,9 +78,9 @@ else
 fi
 
 echo
-echo "== An assembler list file turned into debug data =="
-cd "$work"
-step DREMOLT main.LST && show main.SDI 8
+echo "== The assembler's list file of main.asm turned into debug data =="
+cd "$work/thermostat"
+step DREMOLT main.LST && showFrom main.SDI "PROG" 8 100
 
 echo
 if [ ${#missing[@]} -gt 0 ]; then
