@@ -231,4 +231,36 @@ TEST(Chain, BlinkLinksWithTheGenericScriptOfItsPart) {
   EXPECT_EQ(hexMemory(project.read("blink.hex")), programMemory(project.file("blink.out"), 1));
 }
 
+// The blinker's program worked out by hand from blink.asm: RESET at 0, the
+// empty .cinit table (its count, 0) at 0x2A, the first free byte after the
+// vectors, PROG after it at 0x2C; count and outer at 0x00 and 0x01 of the
+// access bank.
+TEST(Chain, BlinkHexHoldsTheProgramWorkedOutByHand) {
+  Project project("blink");
+  ASSERT_EQ(project.run("varnel", {"/q", "/p", "XT4200", "blink.o", "/o", "blink.out"}).status, 0);
+  EXPECT_EQ(project.read("blink.hex"),
+            ":020000040000FA\n"
+            ":0400000016EF00F007\n"                      // goto start (0x2C): EF16 F000
+            ":02002A000000D4\n"                          // .cinit: no entries
+            ":04002C00936A8A6ADF\n"                      // clrf TRISB, A; clrf LATB, A
+            ":100030008A701CEC00F0FCD701680068002EFED727\n"  // btg; call wait (0x38);
+                                                        // bra loop (-6); setf outer;
+                                                        // setf count; decfsz count;
+                                                        // bra wait_inner (-2)
+            ":06004000012EFBD71200A7\n"                  // decfsz outer; bra wait_outer
+                                                        // (-8); return 0
+            ":00000001FF\n");
+}
+
+// A lone /v asks the linker for its version; no converter runs.
+TEST(Chain, LoneVersionSwitchShowsTheLinkersBanner) {
+  Project project("blink");
+  RunResult result = project.run("varnel", {"/v"});
+  EXPECT_EQ(result.output,
+            "VARNEL 4.42, Linker\n"
+            "Device Database Version 01.00\n"
+            "Copyright (c) 2026 The VARNEL tool chain developers. All rights reserved.\n");
+  EXPECT_EQ(result.status, 0);
+}
+
 }  // namespace
