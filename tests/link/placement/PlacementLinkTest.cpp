@@ -76,6 +76,16 @@ TEST(AbsoluteMode, ARelocatableSectionIsNotAllocated) {
                      kLinkAB, "text not allocated???"));
 }
 
+// The table may not go while it has entries: the error is reported, the link
+// goes on with the whole table, and the run ends with status 1.
+TEST(CinitTable, StrippedWhileNotEmptyIsAnError) {
+  expectLink({"stripped .cinit with idata",
+              {objectFile("a.o", sectionObject("vars", kIData, 4)), scriptFile(kVelmoScript)},
+              {"/q", "/p", "xt1220", "link.lkr", "a.o", "/strip-section", ".cinit"},
+              "Error - Section .cinit may not be stripped because it is not empty\n",
+              1});
+}
+
 INSTANTIATE_TEST_SUITE_P(Placement, LinkCaseTest, ::testing::ValuesIn(placementCases()),
                          caseName);
 
