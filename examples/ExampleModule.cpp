@@ -228,9 +228,12 @@ std::string Module::object() const {
       case SymbolKind::function: {
         const FunctionInfo& info = symbol.function;
         auto& fn = obj.symbol(symbol.name, symbol.value, scnum, kFunctionType, symbol.sclass);
-        const int actscnum = info.activationRecord.empty() ? 0 : sectionNumber(info.activationRecord);
+        const int actscnum =
+            info.activationRecord.empty() ? 0 : sectionNumber(info.activationRecord);
         fn.auxFcn({.endndx = afterEnd, .actscnum = static_cast<int16_t>(actscnum)});
-        for (const std::string& callee : info.calls) fn.auxCalls({.calleendx = symbolIndex(callee)});
+        for (const std::string& callee : info.calls) {
+          fn.auxCalls({.calleendx = symbolIndex(callee)});
+        }
         if (info.interruptKind != 0) fn.auxCalls({.isInterrupt = info.interruptKind});
         break;
       }
@@ -250,7 +253,9 @@ std::string Module::object() const {
     for (const Fixup& fixup : cSections[i].fixups) {
       built.reloc(fixup.offset, symbolIndex(fixup.use.symbol), fixup.use.addend, fixup.use.type);
     }
-    for (const LineEntry& entry : cSections[i].lines) built.line(0, entry.line, entry.address, 0, 0);
+    for (const LineEntry& entry : cSections[i].lines) {
+      built.line(0, entry.line, entry.address, 0, 0);
+    }
   }
   return obj.bytes();
 }

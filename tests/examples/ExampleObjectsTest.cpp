@@ -17,7 +17,8 @@ TEST(ExampleFiles, CommittedFilesMatchTheirDescriptions) {
   for (const examples::ExampleFile& file : examples::exampleFiles()) {
     const std::string path = std::string(VARNEL_SOURCE_DIR) + "/examples/" + file.name;
     if (rewrite) testsupport::writeFile(path, file.bytes);
-    EXPECT_EQ(testsupport::readFile(path), file.bytes) << file.name << " differs from its description";
+    EXPECT_EQ(testsupport::readFile(path), file.bytes)
+        << file.name << " differs from its description";
   }
 }
 

@@ -142,7 +142,8 @@ TEST(Chain, LinksListsAndConvertsTheThermostat) {
   EXPECT_LT(linker, listing);
   EXPECT_LT(listing, hex);
   EXPECT_NE(hex, std::string::npos) << result.output;
-  for (const char* name : {"thermostat.out", "thermostat.map", "thermostat.lst", "thermostat.hex"}) {
+  for (const char* name :
+       {"thermostat.out", "thermostat.map", "thermostat.lst", "thermostat.hex"}) {
     EXPECT_TRUE(project.has(name)) << name;
   }
   EXPECT_FALSE(project.has("thermostat.cod")) << "kestor under varnel writes the listing only";
