@@ -253,6 +253,18 @@ TEST(Chain, BlinkHexHoldsTheProgramWorkedOutByHand) {
             ":00000001FF\n");
 }
 
+// An output name with a blank reaches the linker and both converters as one
+// word, and every file is named after it.
+TEST(Chain, OutputNameWithABlankNamesEveryFile) {
+  Project project("blink");
+  RunResult result =
+      project.run("varnel", {"/q", "/p", "XT4200", "blink.o", "/o", "my blink.out", "/i"});
+  EXPECT_EQ(result.status, 0) << result.output;
+  for (const char* name : {"my blink.out", "my blink.lst", "my blink.hex"}) {
+    EXPECT_TRUE(project.has(name)) << name;
+  }
+}
+
 // A lone /v asks the linker for its version; no converter runs.
 TEST(Chain, LoneVersionSwitchShowsTheLinkersBanner) {
   Project project("blink");
