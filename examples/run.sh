@@ -70,7 +70,7 @@ fi
 echo
 echo "== The blinker (XT4200, generic linker script) =="
 cd "$work/blink"
-if step varnel /p XT4200 blink.o /m blink.map /o blink.out /i; then
+if step varnel /q /p XT4200 blink.o /m blink.map /o blink.out /i; then
   showFrom blink.lst "PROG    code" 9 100
   step cat blink.hex
 else
