@@ -42,7 +42,9 @@ for t in $targets; do
   options=(-max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -artifact_prefix="$build/"
            -max_len="$(max_len_of "$t")" -print_final_stats=1)
   dict=$(dict_of "$t")
-  [ -n "$dict" ] && options+=(-dict="$dict")
+  # Text readers: lengths grow faster than by default, so that even a short
+  # run reaches long lines.
+  [ -n "$dict" ] && options+=(-dict="$dict" -len_control=20)
   echo "== $t for ${seconds}s"
   # A finding fails the run (and so CI); its input is kept in the build
   # directory as crash-*, timeout-* or oom-*.
