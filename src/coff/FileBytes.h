@@ -1,6 +1,7 @@
-// The bytes of a file from a given offset to its end, taken in with one read
-// into memory of their own, so that the readers of objects and libraries
-// take every header, table and string from memory instead of seeking.
+// The bytes of a file from a given offset to its end, taken in whole, so
+// that the readers of objects and libraries take every header, table and
+// string from memory instead of seeking: a read-only mapping of a regular
+// file, or else one read into memory of their own.
 #pragma once
 
 #include <cstddef>
@@ -22,18 +23,24 @@ class FileBytes {
   // cannot tell its length (a pipe) gives none either.
   static FileBytes read(std::FILE* file, std::int64_t offset);
 
-  std::span<const std::uint8_t> bytes() const { return {cData, cSize}; }
+  std::span<const std::uint8_t> bytes() const {
+    return cMapping != nullptr ? std::span<const std::uint8_t>(cMapping + cLead, cSize) : std::span<const std::uint8_t>();
+  }
   // The memory of the bytes before `position` goes back to the system: a
   // library is read front to back, and its members never point backwards.
-  // Reading those bytes afterwards is not allowed.
+  // Those bytes are not read again afterwards.
   void release(std::size_t position);
 
  private:
-  FileBytes(std::uint8_t* data, std::size_t size, std::size_t mapped) : cData(data), cSize(size), cMapped(mapped) {}
+  FileBytes(std::uint8_t* mapping, std::size_t mapped, std::size_t lead, std::size_t size)
+      : cMapping(mapping), cMapped(mapped), cLead(lead), cSize(size) {}
+  static FileBytes mapFile(int descriptor, std::uint64_t offset, std::size_t size);
+  static FileBytes readFile(std::FILE* file, std::uint64_t offset, std::size_t size);
   void unmap();
 
-  std::uint8_t* cData = nullptr;
-  std::size_t cSize = 0;
-  std::size_t cMapped = 0;    // the length of the mapping that holds the bytes
-  std::size_t cReleased = 0;  // the bytes already handed back, a whole number of pages
+  std::uint8_t* cMapping = nullptr;  // the start of the mapping, on a page boundary
+  std::size_t cMapped = 0;           // its length
+  std::size_t cLead = 0;             // the bytes before the offset's byte on its page
+  std::size_t cSize = 0;             // the bytes from the offset to the end of the file
+  std::size_t cReleased = 0;         // the part of the mapping handed back, whole pages
 };
