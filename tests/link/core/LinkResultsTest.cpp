@@ -409,5 +409,50 @@ std::vector<LinkCase> badInputCases() {
 }
 INSTANTIATE_TEST_SUITE_P(BadInput, LinkCaseTest, ::testing::ValuesIn(badInputCases()), caseName);
 
+TEST(StringTables, OneMergedTableInByteOrderThenTheLongDefinedNames) {
+  // a.o holds alpha_function, zeta_function and an orphan string; b.o
+  // refers to zeta_function through a table of its own.
+  ObjectBuilder a = module("text", {"zeta_function", "alpha_function"});
+  a.addString("beta_orphan_str");
+  ObjectBuilder b = module("text2", {"other"}, {"zeta_function"});
+  const ObjectImage out = outputOf(linkVelmo({objectFile("a.o", a), objectFile("b.o", b)},
+                                             {"a.o", "b.o"}, "",
+                                             {"/z", "sixteen_chars_zz=5", "/z", "seven_7=1"}));
+  // 4 + 15 = 19, 19 + 16 = 35, 35 + 14 = 49, 49 + 17 = 66.
+  const std::map<std::uint32_t, std::string> expected = {{4, "alpha_function"},
+                                                         {19, "beta_orphan_str"},
+                                                         {35, "zeta_function"},
+                                                         {49, "sixteen_chars_zz"}};
+  EXPECT_EQ(out.strings, expected);
+  EXPECT_EQ(out.symbols.at(0).name, "zeta_function");
+  EXPECT_EQ(out.symbols.at(1).name, "alpha_function");
+  EXPECT_EQ(out.symbols.at(3).name, "zeta_function");
+  EXPECT_EQ(out.symbols.at(3).value, out.symbols.at(0).value);
+}
+
+TEST(Relocation, MovesTheRelocatableClassesOnly) {
+  // "text" lands at 7, behind the two words of the .cinit table.
+  ObjectBuilder a = object();
+  auto& text = a.section("text", kCode);
+  text.data({0x00, 0x00, 0x00, 0x00}).line(0, 5, 1, 0, 0);
+  struct Case {
+    const char* name;
+    std::int8_t sclass;
+    std::int16_t scnum;
+    std::uint32_t value;
+    std::uint32_t relocated;
+  };
+  const std::vector<Case> cases = {
+      {"ext", kExternal, 1, 1, 8}, {"stat", kStatic, 1, 1, 8},   {"lab", kLabel, 1, 1, 8},
+      {".bb", 100, 1, 1, 8},       {".bf", 101, 1, 1, 8},        {"field", 18, 1, 1, 1},
+      {"abs", kExternal, -1, 0x55, 0x55}, {"dbg", kStatic, -2, 3, 3},
+  };
+  for (const Case& c : cases) a.symbol(c.name, c.value, c.scnum, 0, c.sclass);
+  const ObjectImage out = outputOf(linkVelmo({objectFile("a.o", a)}, {"a.o"}));
+  for (const Case& c : cases) EXPECT_EQ(out.symbol(c.name).value, c.relocated) << c.name;
+  ASSERT_EQ(out.section("text").lines.size(), 1u);
+  EXPECT_EQ(out.section("text").lines[0].paddr, 8u);
+}
+
 }  // namespace
 }  // namespace linktest
