@@ -75,7 +75,7 @@ class Linker : public ParserClient {
   // libraries) never share an entry. Messages name an input by its cName.
   const std::string& inputKey(const Coff& input) const;
   // ---- Phases: processor, configuration and section checks and tables
-  // (LinkChecks.cpp, SectionTables.cpp)
+  // (LinkChecks.cpp, SectionTables.cpp, SectionChecks.cpp)
   bool checkProcessor(std::string& error);
   bool checkConfigSettings(std::string& error);
   bool buildScnTables(std::string& error);
@@ -84,7 +84,7 @@ class Linker : public ParserClient {
   // False with a message when a /mod-init symbol lies outside its section's
   // contents.
   bool applyModInit(std::string& error);
-  // ---- Phases: symbols (StringTables.cpp, ExternalSymbols.cpp, Relocate.cpp)
+  // ---- Phases: symbols (StringTables.cpp, ExternalSymbols.cpp, RelocateSymbols.cpp)
   void mergeStringTbls();
   bool buildExtSymDef(std::string& error);
   bool buildExtRefDef(std::string& error);
