@@ -2,6 +2,8 @@
 
 #include "TestSupport.h"
 
+#include <filesystem>
+
 namespace linktest {
 
 ObjectBuilder object(std::uint32_t procType, std::uint16_t flags) {
@@ -21,7 +23,11 @@ void PrintTo(const LinkCase& c, std::ostream* out) { *out << c.title; }
 
 LinkRun runLink(const std::vector<InputFile>& files, const std::vector<std::string>& arguments) {
   LinkRun run{std::make_unique<TempDir>(), {}};
-  for (const InputFile& file : files) testsupport::writeFile(run.file(file.name), file.bytes);
+  for (const InputFile& file : files) {
+    const std::string path = run.file(file.name);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    testsupport::writeFile(path, file.bytes);
+  }
   run.result = testsupport::runProgram(testsupport::programPath("_varnel"), arguments,
                                        run.dir->path());
   return run;

@@ -69,7 +69,7 @@ inline constexpr std::uint32_t kFunctionType = 0x40;
 // An object of the full form for the processor, with the file-header flags.
 ObjectBuilder object(std::uint32_t procType = kXT1220, std::uint16_t flags = 0);
 
-// A file of the link's directory.
+// A file of the link's directory; a name with directories makes them.
 struct InputFile {
   std::string name;
   std::string bytes;
