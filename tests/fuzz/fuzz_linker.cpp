@@ -10,14 +10,16 @@
 // Runs of the linker end the process on some bad input (a fatal report of
 // the object reader or a failure of the call graph); those ends are part of
 // the program's behaviour, not faults. This target takes them back: its own
-// exit() returns to the input's start while a link runs. The frames skipped
-// that way leak, so leak detection is off for this target; an internal
-// check (platform::checkFailed, _Exit) and every sanitizer report still
-// count as crashes.
+// exit() returns to the input's start while a link runs. What the frames
+// skipped that way held leaks, so leak detection is off for this target; the
+// Linker itself is released every time. An internal check
+// (platform::checkFailed, _Exit) and every sanitizer report still count as
+// crashes.
 #include <csetjmp>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -85,9 +87,7 @@ std::string scriptText(std::uint8_t options) {
   return text;
 }
 
-void link(std::uint8_t options, const Workspace& space) {
-  Parser parser;
-  Linker linker;
+void link(std::uint8_t options, const Workspace& space, Parser& parser, Linker& linker) {
   std::string error;
   parser.parseFile(space.file("link.lkr"), linker);
   if (!linker.addObjectFile(space.file("a.o"), error)) return;
@@ -127,8 +127,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Message::setQuiet(true);
   Parser::setFatalHookForTests(throwFatal);
   absoluteMode = (options & 1) != 0;
+  // The linker and the reader live outside the frames an exit skips, so
+  // that they are released whichever way the link ends.
+  const auto parser = std::make_unique<Parser>();
+  const auto linker = std::make_unique<Linker>();
   gLinking = true;
-  if (setjmp(gLinkExit) == 0) link(options, space);
+  if (setjmp(gLinkExit) == 0) link(options, space, *parser, *linker);
   gLinking = false;
   return 0;
 }
