@@ -454,5 +454,29 @@ TEST(Relocation, MovesTheRelocatableClassesOnly) {
   EXPECT_EQ(out.section("text").lines[0].paddr, 8u);
 }
 
+TEST(ProcessorCheck, TheDeviceGivesTheFamilyWidths) {
+  struct Case {
+    const char* part;
+    std::uint32_t procId;
+    std::uint32_t romWidthBits;
+  };
+  const Case cases[] = {{"xt1220", kXT1220, 14}, {"xt2440", kXT2440, 16}, {"xt3220", kXT3220, 12},
+                        {"xt4200", kXT4200, 8},  {"xt5220", kXT5220, 14}};
+  const std::string script =
+      "CODEPAGE NAME=page START=0x0 END=0x3FF\nDATABANK NAME=bank START=0x20 END=0x7F\n";
+  for (const Case& c : cases) {
+    ObjectBuilder obj = object(c.procId);
+    obj.section("text", kCode).data({0x00, 0x00});
+    const LinkRun run = runLink({objectFile("a.o", obj), scriptFile(script)},
+                                {"/q", "/p", c.part, "link.lkr", "a.o"});
+    EXPECT_EQ(run.result.output, "") << c.part;
+    EXPECT_EQ(run.result.status, 0) << c.part;
+    const ObjectImage out = readObjectImage(readFile(run.file("a.out")));
+    EXPECT_EQ(out.romWidthBits, c.romWidthBits) << c.part;
+    EXPECT_EQ(out.ramWidthBits, 8u) << c.part;
+    EXPECT_EQ(out.procType, c.procId) << c.part;
+  }
+}
+
 }  // namespace
 }  // namespace linktest
