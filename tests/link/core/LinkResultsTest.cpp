@@ -409,6 +409,33 @@ std::vector<LinkCase> badInputCases() {
 }
 INSTANTIATE_TEST_SUITE_P(BadInput, LinkCaseTest, ::testing::ValuesIn(badInputCases()), caseName);
 
+// The 20 bytes of a symbol record: name, value, section, type, class, aux.
+std::string symbolRecord(const std::string& name, std::int16_t scnum, std::int8_t sclass) {
+  std::string record = name;
+  record.resize(8, '\0');
+  record += testsupport::le32(0);
+  record += testsupport::le16(static_cast<std::uint16_t>(scnum));
+  record += testsupport::le32(0);
+  record += std::string(1, static_cast<char>(sclass));
+  record += std::string(1, '\0');
+  return record;
+}
+
+TEST(MemberImport, AMemberIsNeverImportedTwice) {
+  // The library's index finds "hid" in an entry that the member's symbol "x"
+  // claims as its aux entry, so the link never sees "hid" defined: the
+  // member comes in once (although it references "hid" itself) and the
+  // reference stays without a definition.
+  ObjectBuilder member = module("s", {"f"}, {"hid"});
+  member.symbol("x", 0, 0, 0, kExternal).auxRaw(symbolRecord("hid", 1, kExternal));
+  const LinkRun run =
+      linkVelmo({objectFile("a.o", module("text", {"main"}, {"hid"})),
+                 libraryFile("x.lib", library({{"m.o", member}}))},
+                {"a.o", "x.lib"});
+  EXPECT_EQ(run.result.output, "Error - could not find definition of symbol 'hid' in file './a.o'.\n");
+  EXPECT_EQ(run.result.status, 1);
+}
+
 TEST(StringTables, OneMergedTableInByteOrderThenTheLongDefinedNames) {
   // a.o holds alpha_function, zeta_function and an orphan string; b.o
   // refers to zeta_function through a table of its own.
