@@ -3,7 +3,8 @@
 // the COD file are written; the rest is the object file. Sources named
 // "a.asm" and "b.inc" exist in the working directory, so listings with
 // includes are reached. Whatever the object holds, the run ends without a
-// fault, and every COD file written reads back.
+// fault, and every COD file written reads back. With the first byte's top
+// bit set, the rest is a COD file for the COD reader instead.
 #include <unistd.h>
 
 #include <cstddef>
@@ -64,6 +65,15 @@ void loadPart(int which) {
   loaded = which;
 }
 
+// The COD reader on arbitrary bytes: a model or an error, never a fault.
+void readCod(const std::uint8_t* data, std::size_t size) {
+  std::FILE* file = std::fopen("read.cod", "wb");
+  if (!file) __builtin_trap();
+  if (size > 0 && std::fwrite(data, 1, size, file) != size) __builtin_trap();
+  std::fclose(file);
+  (void)Cod::make("read.cod");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -74,6 +84,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string directory = workDirectory();
   const std::uint8_t control = *data++;
   --size;
+  if (control & 0x80) {
+    readCod(data, size);
+    return 0;
+  }
   loadPart((control & 7) % 5);
   const std::int32_t pageLength = (control >> 3) & 3;
   const bool noListing = (control & 0x20) != 0;
