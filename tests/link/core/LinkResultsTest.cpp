@@ -505,5 +505,14 @@ TEST(ProcessorCheck, TheDeviceGivesTheFamilyWidths) {
   }
 }
 
+TEST(SectionTables, AStatementForNoSectionAddsNone) {
+  const ObjectImage out =
+      outputOf(linkVelmo({objectFile("a.o", module("text", {"main"}))}, {"a.o"},
+                         "SECTION NAME=ghost ROM=page0\nSECTION NAME=spook RAM=gpr0\n"));
+  EXPECT_FALSE(out.hasSection("ghost"));
+  EXPECT_FALSE(out.hasSection("spook"));
+  EXPECT_EQ(out.section("text").paddr, 7u);
+}
+
 }  // namespace
 }  // namespace linktest
