@@ -40,7 +40,6 @@ const char* const kScript =
     "DATABANK   NAME=gpr0    START=0x20  END=0x6F\n"
     "DATABANK   NAME=gpr1    START=0xA0  END=0xEF\n"
     "SHAREBANK  NAME=shr     START=0x70  END=0x7F\n"
-    "SECTION    NAME=PROG    ROM=page0\n"
     "SECTION    NAME=vars    RAM=gpr1\n";
 
 struct Workspace {
@@ -83,6 +82,9 @@ std::string libraryOf(const std::string& image) {
 
 std::string scriptText(std::uint8_t options) {
   std::string text = kScript;
+  // In absolute mode the reader merges the unprotected code pages into ones
+  // of its own naming, so a statement cannot name page0 there.
+  if (!(options & 1)) text += "SECTION    NAME=PROG    ROM=page0\n";
   if (options & 2) text += "STACK      SIZE=0x10 RAM=gpr0\n";
   return text;
 }
