@@ -5,6 +5,7 @@
 #include <ctime>
 #include <iostream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -256,21 +257,27 @@ bool Archiver::cmdDelete() {
 bool Archiver::cmdReplace() {
   const std::unique_ptr<Archive> archive = readLibrary(cArchive);
   if (!archive) return false;
-  std::vector<const Coff*> added;  // passed the check when read
+  std::vector<std::unique_ptr<Coff>> objects;  // each passed the check when read
   for (const std::string& name : cMembers) {
     std::unique_ptr<Coff> object = readObject(name);
     if (!object) return false;
-    added.push_back(object.get());
+    objects.push_back(std::move(object));
+  }
+  // The old members that stay in the library are checked.
+  std::set<const Coff*> replaced;
+  for (const std::string& name : cMembers) {
     const auto found = findMember(*archive, name);
+    if (found != archive->cMembers.end()) replaced.insert(found->get());
+  }
+  for (const auto& member : archive->cMembers) {
+    if (member && !replaced.count(member.get())) member->verify(msgWarning);
+  }
+  for (std::unique_ptr<Coff>& object : objects) {
+    const auto found = findMember(*archive, object->cName);
     if (found != archive->cMembers.end()) {
       *found = std::move(object);
     } else {
       archive->cMembers.push_back(std::move(object));
-    }
-  }
-  for (const auto& member : archive->cMembers) {
-    if (member && std::find(added.begin(), added.end(), member.get()) == added.end()) {
-      member->verify(msgWarning);
     }
   }
   return saveLibrary(*archive);
