@@ -12,7 +12,10 @@
 //   expectLink(c);
 //
 // Tables of cases: INSTANTIATE_TEST_SUITE_P with a vector of LinkCase and
-// the LinkCaseTest fixture below, or a loop over expectLink.
+// the LinkCaseTest fixture below, or a loop over expectLink. ObjectImage.h
+// reads the object a link wrote back, record by record. A test folder of its
+// own uses both by adding LinkCase.cpp and ObjectImage.cpp of this folder to
+// its sources (with this folder on its include path).
 #pragma once
 
 #include <gtest/gtest.h>
