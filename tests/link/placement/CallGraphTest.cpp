@@ -250,6 +250,34 @@ TEST_F(CallGraphDeathTest, TheFirstRecursiveFunctionMadeIsReported) {
   EXPECT_OVERLAY_FAILURE("storage class: r2\n");
 }
 
+// Records made in the opposite order of their entries' addresses: the order
+// made decides, not the addresses.
+TEST_F(CallGraphDeathTest, TheOrderMadeDecidesNotTheAddresses) {
+  std::vector<CoffSymbol> entries(2);
+  PlacementTestAccess& s = scene.state();
+  s.cCallGraphNodes.push_back({&entries[1], "made_first", true, 0});
+  s.cCallGraphNodes.push_back({&entries[0], "made_second", true, 0});
+  s.cCallGraph[&entries[0]].insert(&entries[0]);
+  s.cCallGraph[&entries[1]].insert(&entries[1]);
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        scene.linker().buildInterferenceGraph();
+      },
+      ::testing::ExitedWithCode(1), "storage class: made_first\n");
+}
+
+TEST_F(CallGraphTest, TheLastMainMadeIsTheRootWhateverItsAddress) {
+  std::vector<CoffSymbol> entries(3);
+  PlacementTestAccess& s = scene.state();
+  s.cCallGraphNodes.push_back({&entries[2], "main", false, 0});
+  s.cCallGraphNodes.push_back({&entries[0], "main", false, 0});
+  s.cCallGraphNodes.push_back({&entries[1], "isr", false, 1});
+  scene.linker().buildCallGraph();
+  const Linker::FunctionGraph expected = {{&entries[0], {&entries[1]}}};
+  EXPECT_EQ(s.cCallGraph, expected);
+}
+
 TEST_F(CallGraphDeathTest, AKindOneInterruptReachedFromMainInterferesWithItself) {
   add({{"main", {"isr"}, true}, {"isr", {}, true, 1}});
   EXPECT_OVERLAY_FAILURE("storage class: isr\n");
