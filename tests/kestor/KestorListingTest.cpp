@@ -424,3 +424,30 @@ TEST(KestorListing, LinesPast65535HaveNoCodeAndRecordTheirLowSixteenBits) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace kestor_test;
+
+// A source that is no plain file (a device that never ends) is left out as
+// a source that cannot be opened.
+TEST(KestorListing, SourcesThatAreNoPlainFilesAreLeftOut) {
+  ObjectBuilder object = linkedObject(kVelmo);
+  object.section(".code", 0x20, 0).data({0x12, 0x30});
+  addFile(object, "/dev/zero");
+  addEof(object);
+  addFile(object, "main.asm");
+  addEof(object);
+  addEnd(object);
+  TempDir dir;
+  writeFile(dir.file("app.out"), object.bytes());
+  writeFile(dir.file("main.asm"), "m\n");
+  const auto result = kestor(dir.path(), {"/v", "/p", "XT1110", "app.out"});
+  EXPECT_EQ(result.output, banner() +
+                               "Warning - Could not open source file '/dev/zero'.\nThis file will not be "
+                               "present in the list file.\n" +
+                               verboseSummary(0, 1));
+  EXPECT_EQ(maskedListing(readFile(dir.file("app.lst"))), firstHeader() + row("", "", "", "m", "main.asm"));
+}
+
+}  // namespace

@@ -171,7 +171,9 @@ bool Coff2Cod::openNextFile(Coff& coff, std::uint32_t& index, std::vector<OpenSo
   source.cName = Coff::getName(*aux, coff.cStringTbl);
   source.cFileIndex = index;
   source.cFileNumber = static_cast<std::uint8_t>(cFileNum[index]);
-  source.cFile.reset(std::fopen(source.cName.c_str(), "r"));
+  // Only plain files are sources: a device or pipe named by a hostile
+  // object (such as /dev/zero) would never end.
+  if (platform::isRegularFile(source.cName)) source.cFile.reset(std::fopen(source.cName.c_str(), "r"));
   if (!source.cFile) {
     ++index;
     Message::report(msgVerboseWarning, "Coff2Cod::doNextFile()",
