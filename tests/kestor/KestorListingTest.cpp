@@ -429,12 +429,15 @@ namespace {
 
 using namespace kestor_test;
 
-// A source that is no plain file (a device that never ends) is left out as
-// a source that cannot be opened.
-TEST(KestorListing, SourcesThatAreNoPlainFilesAreLeftOut) {
+// A source that is no plain file (a device that never ends), or the listing
+// itself (which grows while it is read), is left out as a source that cannot
+// be opened.
+class KestorEndlessSource : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(KestorEndlessSource, IsLeftOut) {
   ObjectBuilder object = linkedObject(kVelmo);
   object.section(".code", 0x20, 0).data({0x12, 0x30});
-  addFile(object, "/dev/zero");
+  addFile(object, GetParam());
   addEof(object);
   addFile(object, "main.asm");
   addEof(object);
@@ -443,11 +446,12 @@ TEST(KestorListing, SourcesThatAreNoPlainFilesAreLeftOut) {
   writeFile(dir.file("app.out"), object.bytes());
   writeFile(dir.file("main.asm"), "m\n");
   const auto result = kestor(dir.path(), {"/v", "/p", "XT1110", "app.out"});
-  EXPECT_EQ(result.output, banner() +
-                               "Warning - Could not open source file '/dev/zero'.\nThis file will not be "
-                               "present in the list file.\n" +
+  EXPECT_EQ(result.output, banner() + "Warning - Could not open source file '" + GetParam() +
+                               "'.\nThis file will not be present in the list file.\n" +
                                verboseSummary(0, 1));
   EXPECT_EQ(maskedListing(readFile(dir.file("app.lst"))), firstHeader() + row("", "", "", "m", "main.asm"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Names, KestorEndlessSource, ::testing::Values("/dev/zero", "app.lst", "./app.lst"));
 
 }  // namespace

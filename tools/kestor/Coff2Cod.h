@@ -73,6 +73,7 @@ class Coff2Cod : public Cod {
     std::uint16_t cNextWord = 0;
   };
 
+  bool isReadableSource(const std::string& name) const;
   bool openNextFile(Coff& coff, std::uint32_t& index, std::vector<OpenSource>& open);
   void listSourceLine(Coff& coff, OpenSource& source, const std::string& text);
   void listCodeWord(Coff& coff, OpenSource& source, const LineRef& ref, bool first,
@@ -87,6 +88,7 @@ class Coff2Cod : public Cod {
                      const std::string& file);
   void writeText(const std::string& text);
 
+  std::string cListName;
   ListingIndex cIndex;
   unsigned cBytesPerUnit = 2;
   int cFamily = 0;

@@ -4,6 +4,7 @@
 // record of the COD model.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "Coff2Cod.h"
 #include "DeviceDatabase.h"
@@ -61,6 +62,7 @@ bool readSourcePiece(std::FILE* file, std::string& text) {
 bool Coff2Cod::createListFile(Coff& coff) {
   const FileName objectName(coff.cName);
   const std::string name = platform::joinPath(objectName.path(), objectName.baseName() + ".lst");
+  cListName = name;
   cListFile.reset(std::fopen(name.c_str(), "w"));
   if (!cListFile) {
     Message::report(msgError, "Coff2Cod::createListFile()",
@@ -163,6 +165,14 @@ bool Coff2Cod::isListableFile(const Coff& /*coff*/, std::uint32_t index) const {
   return cIndex.isFile(index) && cFileNum.count(index) != 0;
 }
 
+// Only plain files are sources, and never the listing itself: a device or
+// pipe (such as /dev/zero), or the listing growing while it is read, would
+// never end.
+bool Coff2Cod::isReadableSource(const std::string& name) const {
+  std::error_code error;
+  return platform::isRegularFile(name) && !std::filesystem::equivalent(name, cListName, error);
+}
+
 bool Coff2Cod::openNextFile(Coff& coff, std::uint32_t& index, std::vector<OpenSource>& open) {
   if (!findNextFile(coff, index)) return false;
   const CoffAuxFile* aux = fileAux(coff, index);
@@ -171,9 +181,7 @@ bool Coff2Cod::openNextFile(Coff& coff, std::uint32_t& index, std::vector<OpenSo
   source.cName = Coff::getName(*aux, coff.cStringTbl);
   source.cFileIndex = index;
   source.cFileNumber = static_cast<std::uint8_t>(cFileNum[index]);
-  // Only plain files are sources: a device or pipe named by a hostile
-  // object (such as /dev/zero) would never end.
-  if (platform::isRegularFile(source.cName)) source.cFile.reset(std::fopen(source.cName.c_str(), "r"));
+  if (isReadableSource(source.cName)) source.cFile.reset(std::fopen(source.cName.c_str(), "r"));
   if (!source.cFile) {
     ++index;
     Message::report(msgVerboseWarning, "Coff2Cod::doNextFile()",
