@@ -601,10 +601,11 @@ TEST_F(TobarCommands, NamesUpToTheLengthLimit) {
 }
 
 // A member that fails the object check no longer makes the library
-// unusable for the librarian: listing flags it, deleting and replacing keep
-// working (a warning for such a member that stays in the library), and
-// extracting refuses to hand it out (an error: the tools would refuse the
-// file), while the other members can still be extracted.
+// unusable for the librarian: listing shows it with a warning, and it can be
+// deleted or replaced. A library that would keep it is not written, and it
+// is not extracted (errors: the writer lays out only objects whose tables
+// agree, and the tools would refuse the files); the other members can still
+// be extracted.
 TEST_F(TobarCommands, MemberThatFailsTheObjectCheck) {
   ObjectBuilder bad = object("_bad", {1, 2}, kTimeA);
   bad.symbol("_lost", 0, 9, 0, 2);  // section 9 of an object with one
@@ -622,9 +623,9 @@ TEST_F(TobarCommands, MemberThatFailsTheObjectCheck) {
            listingLine("bad.o", bad, "Sun Sep 13 12:26:40 2020") + summary(0),
        0, library, {"app.lib", "good.o"}},
       {{"/d", "app.lib", "bad.o"}, summary(0), 0, libraryOf({{"a.o", &a}}), {"app.lib", "good.o"}},
-      {{"/d", "app.lib", "a.o"}, "Warning - " + check + summary(0), 0,
-       libraryOf({{"bad.o", &bad}}), {"app.lib", "good.o"}},
-      {{"/r", "app.lib", "a.o"}, "Warning - " + check + summary(0), 0, library,
+      {{"/d", "app.lib", "a.o"}, "Error - " + check + summary(1), 1, library,
+       {"app.lib", "good.o"}},
+      {{"/r", "app.lib", "a.o"}, "Error - " + check + summary(1), 1, library,
        {"a.o", "app.lib", "good.o"}},
       {{"/x", "app.lib"}, "Error - " + check + summary(1), 1, library, {"app.lib", "good.o"}},
       {{"/x", "app.lib", "a.o"}, "Extracting member 'a.o'.\n" + summary(0), 0, library,
@@ -648,6 +649,27 @@ TEST_F(TobarCommands, MemberThatFailsTheObjectCheck) {
   const auto mended = run({"/r", "app.lib", "bad.o"});
   EXPECT_EQ(mended.output, banner() + summary(0));
   EXPECT_EQ(readFile(dir.file("app.lib")), libraryOf({{"a.o", &a}, {"bad.o", &b}}));
+}
+
+// Found by fuzzing: a member with two sections of one name reads (as the
+// last member, its surplus bytes are left over), but written it would be
+// longer than the size its header and the reader step by, so that a member
+// appended after it would be lost. It is never written back.
+TEST_F(TobarCommands, MemberWhoseTablesDisagreeIsNeverRewritten) {
+  ObjectBuilder twin = object("_twin", {1, 2}, kTimeA);
+  twin.section(".code", 0x20, 0x10).data({3, 4});
+  const std::string library = libraryOf({{"a.o", &a}, {"twin.o", &twin}});
+  writeFile(dir.file("app.lib"), library);
+  put("c.o", c);
+  const auto kept = run({"/r", "app.lib", "c.o"});
+  EXPECT_EQ(kept.output, banner() +
+                             "Error - Coff file 'twin.o', cScnHdr.size() != cScnNum.size() . \n" +
+                             summary(1));
+  EXPECT_EQ(kept.status, 1);
+  EXPECT_EQ(readFile(dir.file("app.lib")), library);
+  const auto removed = run({"/d", "app.lib", "twin.o"});
+  EXPECT_EQ(removed.output, banner() + summary(0));
+  EXPECT_EQ(readFile(dir.file("app.lib")), libraryOf({{"a.o", &a}}));
 }
 
 }  // namespace

@@ -43,17 +43,20 @@ void reportError(const char* where, const std::string& text) {
 
 // The librarian reads members without refusing the library for one that
 // fails the object check, so that it can still list, delete and replace it;
-// each command checks the members it keeps or hands out itself.
+// each command checks the members it shows, keeps or hands out itself.
 std::unique_ptr<Archive> readLibrary(const std::string& name) {
   return Archive::make(name, Archive::MemberCheck::leaveToCaller);
 }
 
-// A library that keeps a member the linker would refuse is still written,
-// with a warning for that member.
-void warnAboutBadMembers(const Archive& archive) {
+// The members a rewritten library keeps must pass the object check: the
+// writer lays out only objects whose tables agree, and the linker would
+// refuse the library anyway. Reports every fault as an error.
+bool keptMembersPass(const Archive& archive, const std::set<const Coff*>& replaced = {}) {
+  bool clean = true;
   for (const auto& member : archive.cMembers) {
-    if (member) member->verify(msgWarning);
+    if (member && !replaced.count(member.get()) && !member->verify(msgError)) clean = false;
   }
+  return clean;
 }
 
 // The first member added under exactly this name (case and separators
@@ -250,7 +253,7 @@ bool Archiver::cmdDelete() {
     archive->cMembers.erase(found);
   }
   if (!allFound) return false;
-  warnAboutBadMembers(*archive);
+  if (!keptMembersPass(*archive)) return false;
   return saveLibrary(*archive);
 }
 
@@ -269,9 +272,7 @@ bool Archiver::cmdReplace() {
     const auto found = findMember(*archive, name);
     if (found != archive->cMembers.end()) replaced.insert(found->get());
   }
-  for (const auto& member : archive->cMembers) {
-    if (member && !replaced.count(member.get())) member->verify(msgWarning);
-  }
+  if (!keptMembersPass(*archive, replaced)) return false;
   for (std::unique_ptr<Coff>& object : objects) {
     const auto found = findMember(*archive, object->cName);
     if (found != archive->cMembers.end()) {
