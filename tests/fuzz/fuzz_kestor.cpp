@@ -4,9 +4,9 @@
 // "a.asm" and "b.inc" exist in the working directory, so listings with
 // includes are reached. Whatever the object holds, the run ends without a
 // fault, and every COD file written reads back. With the first byte's top
-// bit set, the rest is a COD file for the COD reader instead.
-#include <unistd.h>
-
+// bit set, the rest is a COD file for the COD reader instead. All files live
+// in a temporary directory; the process keeps its working directory, so that
+// libFuzzer's relative corpus and artifact paths stay valid.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -26,9 +26,9 @@ const char* const kParts[] = {"XT1110", "XT2110", "XT3110", "XT4420", "XT5220"};
 const std::string& workDirectory() {
   static const std::string directory = [] {
     char pattern[] = "/tmp/fuzz-kestor-XXXXXX";
-    if (!mkdtemp(pattern) || chdir(pattern) != 0) __builtin_trap();
-    for (const char* name : {"a.asm", "b.inc"}) {
-      std::FILE* file = std::fopen(name, "w");
+    if (!mkdtemp(pattern)) __builtin_trap();
+    for (const char* name : {"/a.asm", "/b.inc"}) {
+      std::FILE* file = std::fopen((std::string(pattern) + name).c_str(), "w");
       if (!file) __builtin_trap();
       std::fputs(" movlw 1\n include b.inc\n goto 2\n\n end\n", file);
       std::fclose(file);
@@ -36,6 +36,17 @@ const std::string& workDirectory() {
     return std::string(pattern);
   }();
   return directory;
+}
+
+// Relative source names are taken from the temporary directory.
+void placeSources(Coff& coff, const std::string& directory) {
+  for (std::size_t i = 0; i < coff.cSymTbl.size() && i < coff.cAuxKind.size(); ++i) {
+    if (coff.cAuxKind[i] != AuxFile) continue;
+    const auto name = coff.cStringTbl.find(static_cast<std::int32_t>(coff.cSymTbl[i].file.x_offset));
+    if (name != coff.cStringTbl.end() && name->second.rfind('/', 0) != 0) {
+      name->second = directory + "/" + name->second;
+    }
+  }
 }
 
 bool hasString(const Coff& coff, std::uint32_t offset) {
@@ -66,12 +77,13 @@ void loadPart(int which) {
 }
 
 // The COD reader on arbitrary bytes: a model or an error, never a fault.
-void readCod(const std::uint8_t* data, std::size_t size) {
-  std::FILE* file = std::fopen("read.cod", "wb");
+void readCod(const std::string& directory, const std::uint8_t* data, std::size_t size) {
+  const std::string name = directory + "/read.cod";
+  std::FILE* file = std::fopen(name.c_str(), "wb");
   if (!file) __builtin_trap();
   if (size > 0 && std::fwrite(data, 1, size, file) != size) __builtin_trap();
   std::fclose(file);
-  (void)Cod::make("read.cod");
+  (void)Cod::make(name);
 }
 
 }  // namespace
@@ -85,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t control = *data++;
   --size;
   if (control & 0x80) {
-    readCod(data, size);
+    readCod(directory, data, size);
     return 0;
   }
   loadPart((control & 7) % 5);
@@ -96,16 +108,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string image(reinterpret_cast<const char*>(data), size);
   std::FILE* file = fmemopen(image.data(), image.size(), "rb");
   if (!file) return 0;
-  std::unique_ptr<Coff> coff = Coff::make(file, 0, "app.out");
+  std::unique_ptr<Coff> coff = Coff::make(file, 0, directory + "/app.out");
   std::fclose(file);
   if (!coff || !namesResolve(*coff)) return 0;
+  placeSources(*coff, directory);
 
   Coff2Cod converter;
   converter.cClock = 1700000000;
   if (!converter.convert(*coff, pageLength, noListing) || noCod) return 0;
   converter.preWrite();
   if (!converter.write()) return 0;
-  const std::unique_ptr<Cod> back = Cod::make("app.cod");
+  const std::unique_ptr<Cod> back = Cod::make(directory + "/app.cod");
   if (!back || back->cDirectory.size() != converter.cDirectory.size()) __builtin_trap();
   return 0;
 }
