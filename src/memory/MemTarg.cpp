@@ -118,7 +118,7 @@ void Range::allocate(const ActRecMap& records, std::uint32_t start, std::uint32_
                      std::list<Range>& leftovers) {
   VV_ASSERT(!isAllocated ());
   VV_ASSERT(canFit (start, length));
-  for (const auto& record : records) cActRecs[record.first] = record.second;
+  cActRecs = std::make_shared<const ActRecMap>(records);
   shrinkTo(start, length, leftovers);
 }
 
@@ -156,9 +156,15 @@ void Range::load(const std::string& file, std::uint32_t start, std::uint32_t len
   }
 }
 
+const ActRecMap& Range::getActRecs() const {
+  static const ActRecMap kNone;
+  return cActRecs ? *cActRecs : kNone;
+}
+
 std::uint32_t Range::recordOffset(const std::string& name) const {
-  const auto record = cActRecs.find(name);
-  return record == cActRecs.end() ? 0 : record->second;
+  const ActRecMap& records = getActRecs();
+  const auto record = records.find(name);
+  return record == records.end() ? 0 : record->second;
 }
 
 std::uint32_t Range::getLoadStart(const std::string& file, const std::string& secName) const {
@@ -180,7 +186,7 @@ void Range::print(std::ostream& out) const {
   } else {
     out << "Range:    actRecs=";
     const char* separator = "";
-    for (const auto& record : cActRecs) {
+    for (const auto& record : getActRecs()) {
       out << separator << record.first;
       separator = ", ";
     }
@@ -377,7 +383,7 @@ void Memory::allocateActRec(const ActRecMap& records, std::uint32_t length) {
   Range range;
   if (length == 0 && cUnallocated.empty()) {
     range = emptyRangeAt(cStart);
-    range.cActRecs = records;
+    range.cActRecs = std::make_shared<const ActRecMap>(records);
   } else {
     sortUnallocatedBySize();
     const auto hole = findSorted(length, 1);

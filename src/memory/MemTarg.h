@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -55,11 +56,12 @@ class Range {
   // Size in bytes; saturates at 0xFFFFFFFF for ranges beyond 4 GB.
   std::uint32_t sizeInBytes() const;
 
-  bool isAllocated() const { return !cAllocName.empty() || !cActRecs.empty(); }
+  bool isAllocated() const { return !cAllocName.empty() || !getActRecs().empty(); }
   bool loadComplete() const { return cLoadComplete; }
 
   const std::string& getAllocName() const { return cAllocName; }
-  const ActRecMap& getActRecs() const { return cActRecs; }
+  // The records of the block this range belongs to (empty for a section).
+  const ActRecMap& getActRecs() const;
   std::uint32_t getPc() const { return cPc; }
   bool isOverlay() const { return cIsOverlay; }
   const std::list<std::string>& getLoadedFiles() const { return cLoadedFiles; }
@@ -101,7 +103,10 @@ class Range {
   std::uint64_t endPlusOne() const { return std::uint64_t{cStart} + cSize; }
 
   std::string cAllocName;
-  ActRecMap cActRecs;
+  // Shared by the ranges of all records of one block, and never changed once
+  // set, so a copy of a range still behaves as a deep copy; a map per record
+  // would make a block of n records cost n * n.
+  std::shared_ptr<const ActRecMap> cActRecs;
   std::uint32_t cStart = 0;
   std::uint32_t cSize = 0;
   std::uint32_t cPc = 0;
@@ -162,7 +167,7 @@ class Memory {
   void allocate(const std::string& secName, std::uint32_t length, bool isOverlay,
                 std::uint16_t alignment);
   // Places one block of activation records of `length` bytes; every record
-  // gets its own copy of the block's range.
+  // gets its own copy of the block's range, all sharing one record map.
   void allocateActRec(const ActRecMap& records, std::uint32_t length);
   void allocateAbsolute(const std::string& secName, std::uint32_t start, std::uint32_t length,
                         bool isOverlay);

@@ -316,6 +316,46 @@ TEST(Placement, ActivationRecordsShareOneBlock) {
   EXPECT_EQ(holes(bank), (std::vector<Hole>{{0x2A, 0x46}}));
 }
 
+// A block of n records keeps one record map, not one per record: the ranges
+// of its records all refer to the same map, so the block costs n entries
+// rather than n * n. Each record still has its own address and loads.
+TEST(Placement, ActivationRecordBlockKeepsOneRecordMap) {
+  for (const std::uint32_t count : {1u, 10u, 4000u}) {
+    Memory bank = block("b", 0x100, 0x100 + 4 * count + 0x1F);
+    ActRecMap records;
+    for (std::uint32_t r = 0; r < count; ++r) records["r" + std::to_string(r)] = 4 * r;
+    bank.allocateActRec(records, 4 * count);
+    ASSERT_EQ(bank.getAllocated().size(), count);
+    const ActRecMap* shared = &bank.getAllocated().at("r0").getActRecs();
+    EXPECT_EQ(shared->size(), count);
+    for (const auto& [name, offset] : records) {
+      const Range& range = bank.getAllocated().at(name);
+      EXPECT_EQ(&range.getActRecs(), shared) << name;
+      EXPECT_EQ(bank.getAddress(name), 0x100 + offset) << name;
+      EXPECT_EQ(bank.getSize(name), 4 * count) << name;
+    }
+    const std::string last = "r" + std::to_string(count - 1);
+    bank.load("a.o", last, 4);
+    EXPECT_EQ(bank.getLoadStart("a.o", last), 0x100 + 4 * (count - 1));
+    EXPECT_EQ(bank.isLoaded("a.o", "r0"), count == 1);
+    EXPECT_EQ(holes(bank), (std::vector<Hole>{{0x100 + 4 * count, 0x20}}));
+  }
+}
+
+// A copy of a block is still a deep copy: loading a record in one leaves the
+// other's record unloaded, and both keep the same addresses.
+TEST(Placement, CopiedActivationRecordBlockIsIndependent) {
+  Memory bank = block("b", 0x20, 0x6F);
+  bank.allocateActRec({{"f1", 0}, {"f2", 4}}, 10);
+  Memory copy = bank;
+  copy.load("a.o", "f2", 6);
+  EXPECT_TRUE(copy.isLoaded("a.o", "f2"));
+  EXPECT_FALSE(bank.isLoaded("a.o", "f2"));
+  EXPECT_EQ(copy.getAddress("f2"), 0x24u);
+  EXPECT_EQ(bank.getAddress("f2"), 0x24u);
+  EXPECT_EQ(copy.getAllocated().at("f1").getActRecs(), bank.getAllocated().at("f1").getActRecs());
+}
+
 TEST(Placement, LargestHoleAndCandidateOrder) {
   Memory a = block("a", 0, 0x7F);
   Memory b = block("b", 0x100, 0x10F);
