@@ -297,6 +297,10 @@ class Linker : public ParserClient {
   std::string cOutputFile;
   std::list<std::string> cObjectFile;
   std::list<std::string> cLibraryFile;
+  // The names of cObjectFile and cLibraryFile as they were given, for the
+  // repeat check without a scan of the list per name.
+  std::set<std::string> cObjectFileGiven;
+  std::set<std::string> cLibraryFileGiven;
   std::list<Memory> cCodePage;
   std::list<Memory> cDataBanks;
   std::list<Memory> cShareBanks;

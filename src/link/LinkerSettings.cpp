@@ -6,10 +6,6 @@
 #include "Linker.h"
 
 namespace {
-bool contains(const std::list<std::string>& names, const std::string& name) {
-  return std::find(names.begin(), names.end(), name) != names.end();
-}
-
 template <typename MemoryList>
 bool hasMemoryNamed(const MemoryList& memories, const std::string& name) {
   for (const auto& memory : memories) {
@@ -52,7 +48,7 @@ bool Linker::setOutputFile(const std::string& fileName, std::string& error) {
 // "mutliple" below is the tool chain's own spelling of the message, which
 // build scripts match: keep it as it is.
 bool Linker::addObjectFile(const std::string& fileName, std::string& error) {
-  if (contains(cObjectFile, fileName)) {
+  if (!cObjectFileGiven.insert(fileName).second) {
     error = "mutliple inclusion of object file '" + fileName + "' ";
     return false;
   }
@@ -61,7 +57,7 @@ bool Linker::addObjectFile(const std::string& fileName, std::string& error) {
 }
 
 bool Linker::addLibraryFile(const std::string& fileName, std::string& error) {
-  if (contains(cLibraryFile, fileName)) {
+  if (!cLibraryFileGiven.insert(fileName).second) {
     error = "mutliple inclusion of library file '" + fileName + "' ";
     return false;
   }
