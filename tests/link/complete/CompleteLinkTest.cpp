@@ -27,7 +27,10 @@ namespace {
 
 using testsupport::readFile;
 
+// Parts with more pages and banks than those of the core's cases.
 constexpr std::uint32_t kXT1440 = 0x1440;
+constexpr std::uint32_t kXT3440 = 0x3440;
+constexpr std::uint32_t kXT5F32 = 0x5F32;
 
 struct Fix {
   std::uint32_t word;  // in the section
@@ -59,6 +62,8 @@ struct FamilyCase {
   std::vector<Run> program;        // all of program memory the hex holds
   std::map<std::string, std::uint32_t> dataAddresses;
 };
+
+void PrintTo(const FamilyCase& c, std::ostream* out) { *out << c.title; }
 
 std::vector<std::uint8_t> bytesOf(const std::vector<std::uint16_t>& words) {
   std::vector<std::uint8_t> bytes;
@@ -145,10 +150,11 @@ std::map<std::uint32_t, std::uint8_t> expectedMemory(const FamilyCase& c) {
   return memory;
 }
 
-// The .cinit table on a 12- or 14-bit core: every byte a RETLW word.
-std::vector<std::uint16_t> retlw(const std::vector<std::uint8_t>& bytes) {
+// Table and images on a 12- or 14-bit core: every byte a RETLW word.
+std::vector<std::uint16_t> retlw(const std::vector<std::uint8_t>& bytes,
+                                 std::uint16_t opcode = 0x3400) {
   std::vector<std::uint16_t> words;
-  for (std::uint8_t byte : bytes) words.push_back(static_cast<std::uint16_t>(0x3400 | byte));
+  for (std::uint8_t byte : bytes) words.push_back(static_cast<std::uint16_t>(opcode | byte));
   return words;
 }
 
@@ -215,6 +221,195 @@ FamilyCase velmo() {
   return c;
 }
 
+// QUISP (XT2440), 16-bit words, the table and images packed two bytes to a
+// word (low byte first). vectors 0x0-0x3: "reset" at 0. page0 0x4-0x1A:
+// .cinit (14 bytes) 0x4-0xA, text (6) 0xB-0x10, gtext 0x11-0x12, ftext
+// 0x13-0x14, vars_i 0x15, bvars_i 0x16, fill 0x17-0x1A. gpr0 0x20-0x3F:
+// the stack 0x20-0x23, vars 0x24-0x25, bvars 0x26-0x27 (equal sizes: the
+// later name first), main_ar 0x28-0x2A, f_ar and g_ar at 0x2B.
+FamilyCase quisp() {
+  FamilyCase c;
+  c.title = "QUISP";
+  c.part = "xt2440";
+  c.procId = kXT2440;
+  c.byteAddressed = false;
+  c.script =
+      "LIBPATH .\n"
+      "CODEPAGE NAME=vectors START=0x0 END=0x3 PROTECTED\n"
+      "CODEPAGE NAME=page0 START=0x4 END=0x1A FILL=0xFFFF\n"
+      "DATABANK NAME=gpr0 START=0x20 END=0x3F\n"
+      "STACK SIZE=0x4 RAM=gpr0\n"
+      "SECTION NAME=reset ROM=vectors\n";
+  c.reset = {{0xC000}, {{0, "main", 0, 2}}};                    // GOTO main
+  c.text = {{0xE000, 0xE000, 0xB000, 0, 0x0100, 0xC000},
+            {{0, "f", 0, 1},                                   // CALL f
+             {1, "g", 0, 1},                                   // CALL g
+             {2, "v", 0, 4},                                   // MOVLW low v
+             {3, "v", 0, 6},                                   // BANKSEL v
+             {4, "v", 0, 10},                                  // MOVWF v
+             {5, "main", 5, 2}}};                              // GOTO $
+  c.ftext = {{0x0100, 0x0002}, {{0, "fl", 0, 10}}};            // MOVWF fl; RETURN
+  c.gtext = {{0x1500, 0x0002}, {{0, "gl", 0, 10}}};            // INCF gl,f; RETURN
+  c.vars = {0x11, 0x22};
+  c.bvars = {0x33, 0x44};
+  c.mainAr = 3;
+  c.fAr = 2;
+  c.gAr = 1;
+  c.program = {
+      {0x00, {0xC00B}},                                        // GOTO 0xB
+      {0x04, {0x0002,                                          // two entries
+              0x0016, 0x0026, 0x0002,                          // bvars_i -> bvars, 2
+              0x0015, 0x0024, 0x0002}},                        // vars_i -> vars, 2
+      {0x0B, {0xE013,                                          // CALL f (0x13)
+              0xE011,                                          // CALL g (0x11)
+              0xB024,                                          // MOVLW 0x24
+              0xBA00,                                          // MOVLR 0
+              0x0124,                                          // MOVWF 0x24
+              0xC010}},                                        // GOTO 0x10
+      {0x11, {0x152B, 0x0002}},                                // INCF 0x2B,f; RETURN
+      {0x13, {0x012B, 0x0002}},                                // MOVWF 0x2B; RETURN
+      {0x15, {0x2211, 0x4433}},                                // vars_i, bvars_i
+      {0x17, repeat(0xFFFF, 4)},                               // fill
+  };
+  c.dataAddresses = {{".stack", 0x20}, {"vars", 0x24},   {"bvars", 0x26},
+                     {"main_ar", 0x28}, {"f_ar", 0x2B}, {"g_ar", 0x2B}};
+  return c;
+}
+
+// TARNO (XT3440), 12-bit words, RETLW 0x8kk. The code placement is VELMO's;
+// gpr0 0x10-0x1F: the stack 0x10-0x13, vars 0x14-0x15, bvars 0x16, main_ar
+// 0x17-0x19, f_ar and g_ar at 0x1A. The calls reach the lower half of page 0.
+FamilyCase tarno() {
+  FamilyCase c;
+  c.title = "TARNO";
+  c.part = "xt3440";
+  c.procId = kXT3440;
+  c.byteAddressed = false;
+  c.script =
+      "LIBPATH .\n"
+      "CODEPAGE NAME=vectors START=0x0 END=0x3 PROTECTED\n"
+      "CODEPAGE NAME=page0 START=0x4 END=0x23 FILL=0xFFF\n"
+      "DATABANK NAME=gpr0 START=0x10 END=0x1F\n"
+      "STACK SIZE=0x4 RAM=gpr0\n"
+      "SECTION NAME=reset ROM=vectors\n";
+  c.reset = {{0xA00}, {{0, "main", 0, 2}}};                     // GOTO main
+  c.text = {{0x900, 0x900, 0xC00, 0, 0, 0x020, 0xA00},
+            {{0, "f", 0, 1},                                   // CALL f
+             {1, "g", 0, 1},                                   // CALL g
+             {2, "v", 0, 4},                                   // MOVLW low v
+             {3, "v", 0, 6},                                   // BANKSEL v
+             {5, "v", 0, 10},                                  // MOVWF v
+             {6, "main", 6, 2}}};                              // GOTO $
+  c.ftext = {{0x020, 0x800}, {{0, "fl", 0, 10}}};              // MOVWF fl; RETLW 0
+  c.gtext = {{0x2A0, 0x800}, {{0, "gl", 0, 10}}};              // INCF gl,f; RETLW 0
+  c.vars = {0x11, 0x22};
+  c.bvars = {0x33};
+  c.mainAr = 3;
+  c.fAr = 2;
+  c.gAr = 1;
+  c.program = {
+      {0x00, {0xA12}},                                         // GOTO 0x12
+      {0x04, retlw({0x02, 0x00,                                // two entries
+                    0x1F, 0x00, 0x16, 0x00, 0x01, 0x00,        // bvars_i -> bvars, 1
+                    0x1D, 0x00, 0x14, 0x00, 0x02, 0x00},       // vars_i -> vars, 2
+                   0x800)},
+      {0x12, {0x91B,                                           // CALL f (0x1B)
+              0x919,                                           // CALL g (0x19)
+              0xC14,                                           // MOVLW 0x14
+              0x4A4, 0x4C4,                                    // BCF 4,5; BCF 4,6: bank 0
+              0x034,                                           // MOVWF 0x14
+              0xA18}},                                         // GOTO 0x18
+      {0x19, {0x2BA, 0x800}},                                  // INCF 0x1A,f; RETLW 0
+      {0x1B, {0x03A, 0x800}},                                  // MOVWF 0x1A; RETLW 0
+      {0x1D, {0x811, 0x822, 0x833}},                           // vars_i, bvars_i
+      {0x20, repeat(0xFFF, 4)},                                // fill
+  };
+  c.dataAddresses = {{".stack", 0x10}, {"vars", 0x14},   {"bvars", 0x16},
+                     {"main_ar", 0x17}, {"f_ar", 0x1A}, {"g_ar", 0x1A}};
+  return c;
+}
+
+// BRANT (XT4200): byte addresses, code at even ones, 2-word CALL and GOTO,
+// the table's fields 4 bytes wide (program addresses need more than 16
+// bits). vectors 0x0-0x7: "reset" at 0. page0 0x8-0x47: .cinit (2 + 12 * 2
+// bytes) 0x8-0x21, text (16) 0x22-0x31, gtext 0x32-0x35, ftext 0x36-0x39,
+// vars_i 0x3A-0x3B, bvars_i 0x3C-0x3D, fill 0x3E-0x47. gpr1 0x100-0x11F:
+// the stack 0x100-0x103, vars 0x104-0x105, bvars 0x106-0x107, main_ar
+// 0x108-0x10A, f_ar and g_ar at 0x10B.
+FamilyCase brant() {
+  FamilyCase c;
+  c.title = "BRANT";
+  c.part = "xt4200";
+  c.procId = kXT4200;
+  c.byteAddressed = true;
+  c.script =
+      "LIBPATH .\n"
+      "CODEPAGE NAME=vectors START=0x0 END=0x7 PROTECTED\n"
+      "CODEPAGE NAME=page0 START=0x8 END=0x47 FILL=0xFFFF\n"
+      "DATABANK NAME=gpr1 START=0x100 END=0x11F\n"
+      "STACK SIZE=0x4 RAM=gpr1\n"
+      "SECTION NAME=reset ROM=vectors\n";
+  c.reset = {{0xEF00, 0xF000}, {{0, "main", 0, 2}, {1, "main", 0, 14}}};  // GOTO main
+  c.text = {{0xEC00, 0xF000, 0xEC00, 0xF000, 0x0E00, 0x0100, 0x6F00, 0xD000},
+            {{0, "f", 0, 1}, {1, "f", 0, 14},                  // CALL f
+             {2, "g", 0, 1}, {3, "g", 0, 14},                  // CALL g
+             {4, "v", 0, 4},                                   // MOVLW low v
+             {5, "v", 0, 13},                                  // MOVLB v
+             {6, "v", 0, 10},                                  // MOVWF v, BANKED
+             {7, "main", 14, 19}}};                            // BRA $
+  c.ftext = {{0x6F00, 0x0012}, {{0, "fl", 0, 10}}};            // MOVWF fl,BANKED; RETURN
+  c.gtext = {{0x2B00, 0x0012}, {{0, "gl", 0, 10}}};            // INCF gl,f,BANKED; RETURN
+  c.vars = {0x11, 0x22};
+  c.bvars = {0x33, 0x44};
+  c.mainAr = 3;
+  c.fAr = 2;
+  c.gAr = 1;
+  c.program = {
+      {0x00, {0xEF11, 0xF000}},                                // GOTO 0x22
+      {0x08, {0x0002,                                          // two entries
+              0x003C, 0x0000, 0x0106, 0x0000, 0x0002, 0x0000,  // bvars_i -> bvars, 2
+              0x003A, 0x0000, 0x0104, 0x0000, 0x0002, 0x0000}},  // vars_i -> vars, 2
+      {0x22, {0xEC1B, 0xF000,                                  // CALL 0x36 (f)
+              0xEC19, 0xF000,                                  // CALL 0x32 (g)
+              0x0E04,                                          // MOVLW 0x04
+              0x0101,                                          // MOVLB 1
+              0x6F04,                                          // MOVWF 0x04,BANKED
+              0xD7FF}},                                        // BRA $: n = -1
+      {0x32, {0x2B0B, 0x0012}},                                // INCF 0x0B,f,BANKED; RETURN
+      {0x36, {0x6F0B, 0x0012}},                                // MOVWF 0x0B,BANKED; RETURN
+      {0x3A, {0x2211, 0x4433}},                                // vars_i, bvars_i
+      {0x3E, repeat(0xFFFF, 5)},                               // fill
+  };
+  c.dataAddresses = {{".stack", 0x100}, {"vars", 0x104},   {"bvars", 0x106},
+                     {"main_ar", 0x108}, {"f_ar", 0x10B}, {"g_ar", 0x10B}};
+  return c;
+}
+
+// WELKO (XT5F32), 14-bit words: VELMO's placement and data, with MOVLP for
+// the page, MOVLB for the bank and a relative BRA.
+FamilyCase welko() {
+  FamilyCase c = velmo();
+  c.title = "WELKO";
+  c.part = "xt5f32";
+  c.procId = kXT5F32;
+  c.text = {{0x3180, 0x2000, 0x2000, 0x3000, 0x0020, 0x0080, 0x3200},
+            {{0, "f", 0, 34},                                  // MOVLP f
+             {1, "f", 0, 1},                                   // CALL f
+             {2, "g", 0, 1},                                   // CALL g
+             {3, "v", 0, 4},                                   // MOVLW low v
+             {4, "v", 0, 13},                                  // MOVLB v
+             {5, "v", 0, 10},                                  // MOVWF v
+             {6, "main", 6, 19}}};                             // BRA $
+  c.program[2] = {0x12, {0x3180,                               // MOVLP 0 (page bits of 0x1B)
+                         0x201B,                               // CALL f (0x1B)
+                         0x2019,                               // CALL g (0x19)
+                         0x3024,                               // MOVLW 0x24
+                         0x0020,                               // MOVLB 0
+                         0x00A4,                               // MOVWF 0x24
+                         0x33FF}};                             // BRA $: -1
+  return c;
+}
+
 class CompleteLink : public ::testing::TestWithParam<FamilyCase> {};
 
 TEST_P(CompleteLink, HexHoldsTheProgramWorkedOutFromTheInputs) {
@@ -239,7 +434,7 @@ std::string familyName(const ::testing::TestParamInfo<FamilyCase>& info) {
   return info.param.title;
 }
 
-INSTANTIATE_TEST_SUITE_P(Family, CompleteLink, ::testing::Values(velmo()), familyName);
+INSTANTIATE_TEST_SUITE_P(Family, CompleteLink, ::testing::Values(velmo(), quisp(), tarno(), brant(), welko()), familyName);
 
 }  // namespace
 }  // namespace linktest
