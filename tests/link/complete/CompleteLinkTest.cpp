@@ -61,6 +61,8 @@ struct FamilyCase {
   std::uint32_t mainAr, fAr, gAr;  // record sizes in bytes
   std::vector<Run> program;        // all of program memory the hex holds
   std::map<std::string, std::uint32_t> dataAddresses;
+  std::vector<std::string> externs;  // more references of a.o
+  std::string emptySection;          // an empty udata section of a.o, with its symbol
 };
 
 void PrintTo(const FamilyCase& c, std::ostream* out) { *out << c.title; }
@@ -102,6 +104,10 @@ ObjectBuilder objectA(const FamilyCase& c) {
       .auxCalls({.calleendx = obj.indexOf("f")})
       .auxCalls({.calleendx = obj.indexOf("g")});
   obj.symbol("v", 0, vars, 0, kExternal);
+  for (const std::string& name : c.externs) obj.symbol(name, 0, 0, 0, kExternal);
+  if (!c.emptySection.empty()) {
+    obj.symbol(c.emptySection, 0, obj.section(c.emptySection, kUData).size(0), 0, kStatic);
+  }
   addFixes(obj, "reset", c.reset);
   addFixes(obj, "text", c.text);
   return obj;
@@ -426,6 +432,105 @@ TEST_P(CompleteLink, HexHoldsTheProgramWorkedOutFromTheInputs) {
   EXPECT_EQ(hex.output, "");
   ASSERT_EQ(hex.status, 0);
   const palude_test::HexFileImage image = palude_test::readIntelHex(readFile(run.file("app.hex")), true);
+  ASSERT_TRUE(image.valid) << image.problem;
+  EXPECT_EQ(image.memory, expectedMemory(c));
+}
+
+// The map file with its "Created" line masked.
+std::string maskedMap(const std::string& text) {
+  const std::string mark = "Linker Map File - Created ";
+  const std::size_t start = text.find(mark);
+  if (start == std::string::npos) return text;
+  const std::size_t end = text.find('\n', start);
+  return text.substr(0, start + mark.size()) + "<time>" + text.substr(end);
+}
+
+// VELMO's link once more with the output options together: /s (no symbols,
+// even /z's), /z, /mod-init (the low byte 0x34 over the first byte of v, in
+// the data and its image), /strip-section (the empty ".tmpdata" goes), /g
+// (no stack events on this core: an empty report), /m and /f (the fill
+// starts at an even address). page0 starts at 0x5 this time, so every code
+// address is one more than in VELMO's case and the page's hole, 0x21-0x24,
+// starts odd: /f fills 0x22-0x24 and leaves 0x21 out of the hex.
+TEST(CompleteLink, StrippedLinkWithEveryOutputOption) {
+  FamilyCase c = velmo();
+  c.script =
+      "LIBPATH .\n"
+      "CODEPAGE NAME=vectors START=0x0 END=0x4 PROTECTED\n"
+      "CODEPAGE NAME=page0 START=0x5 END=0x24 FILL=0x3FFF\n"
+      "DATABANK NAME=gpr0 START=0x20 END=0x3F\n"
+      "STACK SIZE=0x4 RAM=gpr0\n"
+      "SECTION NAME=reset ROM=vectors\n";
+  c.emptySection = ".tmpdata";
+  c.program = {
+      {0x00, {0x2813}},                                        // GOTO 0x13
+      {0x05, retlw({0x02, 0x00,
+                    0x20, 0x00, 0x26, 0x00, 0x01, 0x00,        // bvars_i -> bvars, 1
+                    0x1E, 0x00, 0x24, 0x00, 0x02, 0x00})},     // vars_i -> vars, 2
+      {0x13, {0x201C,                                          // CALL f (0x1C)
+              0x201A,                                          // CALL g (0x1A)
+              0x3024, 0x1283, 0x1303, 0x00A4,                  // data addresses as before
+              0x2819}},                                        // GOTO 0x19
+      {0x1A, {0x0AAA, 0x0008}},                                // gtext
+      {0x1C, {0x00AA, 0x0008}},                                // ftext
+      {0x1E, {0x3434, 0x3422, 0x3433}},                        // vars_i after /mod-init, bvars_i
+      {0x22, repeat(0x3FFF, 3)},                               // fill from the even address
+  };
+  const LinkRun run = linkCase(c, {"/s", "/z", "zz=5", "/mod-init", "v=0x1234", "/strip-section",
+                                   ".tmpdata", "/g", "/m", "app.map", "/f"});
+  EXPECT_EQ(run.result.output, "");
+  ASSERT_EQ(run.result.status, 0);
+
+  const ObjectImage out = readObjectImage(readFile(run.file("app.o")));
+  EXPECT_TRUE(out.symbols.empty());
+  EXPECT_FALSE(out.hasSection(".tmpdata"));
+  EXPECT_EQ(out.section("vars").data, std::string("\x34\x22", 2));
+  EXPECT_EQ(readFile(run.file("report.txt")), "");
+  // 32 of the 37 addresses 0x0-0x24 hold something: 0x0, 0x5-0x20, 0x22-0x24.
+  EXPECT_EQ(maskedMap(readFile(run.file("app.map"))),
+            "VARNEL 4.42, Linker\n"
+            "Linker Map File - Created <time>\n"
+            "\n"
+            "                                 Section Info\n"
+            "                  Section       Type    Address   Location Size(Bytes)\n"
+            "                ---------  ---------  ---------  ---------  ---------\n"
+            "                    reset       code   0x000000    program   0x000002\n"
+            "                   .cinit    romdata   0x000005    program   0x00001c\n"
+            "                     text       code   0x000013    program   0x00000e\n"
+            "                    gtext       code   0x00001a    program   0x000004\n"
+            "                    ftext       code   0x00001c    program   0x000004\n"
+            "                   vars_i    romdata   0x00001e    program   0x000004\n"
+            "                  bvars_i    romdata   0x000020    program   0x000002\n"
+            "                  .fill_1       code   0x000022    program   0x000006\n"
+            "                   .stack      udata   0x000020       data   0x000004\n"
+            "                     vars      idata   0x000024       data   0x000002\n"
+            "                    bvars      idata   0x000026       data   0x000001\n"
+            "                  main_ar     actrec   0x000027       data   0x000003\n"
+            "                     f_ar     actrec   0x00002a       data   0x000002\n"
+            "                     g_ar     actrec   0x00002a       data   0x000001\n"
+            "\n\n\n"
+            "                              Program Memory Usage \n"
+            "                               Start         End      \n"
+            "                           ---------   ---------      \n"
+            "                            0x000000    0x000000      \n"
+            "                            0x000005    0x000020      \n"
+            "                            0x000022    0x000024      \n"
+            "            32 out of 37 program addresses used, program memory utilization is 86%\n"
+            "\n\n\n"
+            "                              Symbols - Sorted by Name\n"
+            "                     Name    Address   Location    Storage File                     \n"
+            "                ---------  ---------  ---------  --------- ---------                \n"
+            "\n\n\n"
+            "                              Symbols - Sorted by Address\n"
+            "                     Name    Address   Location    Storage File                     \n"
+            "                ---------  ---------  ---------  --------- ---------                \n"
+            "\n\n");
+
+  const testsupport::RunResult hex = testsupport::runProgram(
+      testsupport::programPath("palude"), {"/q", "app.o"}, run.dir->path());
+  ASSERT_EQ(hex.status, 0) << hex.output;
+  const palude_test::HexFileImage image =
+      palude_test::readIntelHex(readFile(run.file("app.hex")), true);
   ASSERT_TRUE(image.valid) << image.problem;
   EXPECT_EQ(image.memory, expectedMemory(c));
 }
