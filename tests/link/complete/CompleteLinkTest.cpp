@@ -156,6 +156,19 @@ std::map<std::uint32_t, std::uint8_t> expectedMemory(const FamilyCase& c) {
   return memory;
 }
 
+// palude converts the output; the hex file read back holds exactly the
+// program memory of the case.
+void expectHex(const LinkRun& run, const FamilyCase& c) {
+  const testsupport::RunResult hex = testsupport::runProgram(
+      testsupport::programPath("palude"), {"/q", "app.o"}, run.dir->path());
+  EXPECT_EQ(hex.output, "");
+  ASSERT_EQ(hex.status, 0);
+  const palude_test::HexFileImage image =
+      palude_test::readIntelHex(readFile(run.file("app.hex")), true);
+  ASSERT_TRUE(image.valid) << image.problem;
+  EXPECT_EQ(image.memory, expectedMemory(c));
+}
+
 // Table and images on a 12- or 14-bit core: every byte a RETLW word.
 std::vector<std::uint16_t> retlw(const std::vector<std::uint8_t>& bytes,
                                  std::uint16_t opcode = 0x3400) {
@@ -427,13 +440,7 @@ TEST_P(CompleteLink, HexHoldsTheProgramWorkedOutFromTheInputs) {
   for (const auto& [name, address] : c.dataAddresses) {
     EXPECT_EQ(out.section(name).paddr, address) << name;
   }
-  const testsupport::RunResult hex = testsupport::runProgram(
-      testsupport::programPath("palude"), {"/q", "app.o"}, run.dir->path());
-  EXPECT_EQ(hex.output, "");
-  ASSERT_EQ(hex.status, 0);
-  const palude_test::HexFileImage image = palude_test::readIntelHex(readFile(run.file("app.hex")), true);
-  ASSERT_TRUE(image.valid) << image.problem;
-  EXPECT_EQ(image.memory, expectedMemory(c));
+  expectHex(run, c);
 }
 
 // The map file with its "Created" line masked.
@@ -526,20 +533,16 @@ TEST(CompleteLink, StrippedLinkWithEveryOutputOption) {
             "                ---------  ---------  ---------  --------- ---------                \n"
             "\n\n");
 
-  const testsupport::RunResult hex = testsupport::runProgram(
-      testsupport::programPath("palude"), {"/q", "app.o"}, run.dir->path());
-  ASSERT_EQ(hex.status, 0) << hex.output;
-  const palude_test::HexFileImage image =
-      palude_test::readIntelHex(readFile(run.file("app.hex")), true);
-  ASSERT_TRUE(image.valid) << image.problem;
-  EXPECT_EQ(image.memory, expectedMemory(c));
+  expectHex(run, c);
 }
 
 std::string familyName(const ::testing::TestParamInfo<FamilyCase>& info) {
   return info.param.title;
 }
 
-INSTANTIATE_TEST_SUITE_P(Family, CompleteLink, ::testing::Values(velmo(), quisp(), tarno(), brant(), welko()), familyName);
+INSTANTIATE_TEST_SUITE_P(Family, CompleteLink,
+                         ::testing::Values(velmo(), quisp(), tarno(), brant(), welko()),
+                         familyName);
 
 }  // namespace
 }  // namespace linktest
