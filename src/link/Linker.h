@@ -29,7 +29,8 @@
 struct PatchContext;
 struct PatchSite;
 
-class Linker : public ParserClient {
+// Final: the one link object is never a base, and needs no virtual destructor.
+class Linker final : public ParserClient {
  public:
   Linker();
   ~Linker() = default;
