@@ -23,15 +23,14 @@ build-bench-chain.
 import argparse
 import os
 import shutil
-import statistics
 import struct
 import subprocess
 import sys
 import tempfile
 
-from compare_tools import Elf, coff_object, coff_symbol, ihex_bytes, run_once, write
+from benchlib import build, medians, write
+from compare_tools import Elf, coff_object, coff_symbol, ihex_bytes
 
-TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PART_OPTIONAL_HEADER = (0x5678, 0, 0x4200, 8, 8)  # XT4200: byte-addressed program memory
 CALL, WORD2, RETURN, NOP = 0xEC00, 0xF000, 0x0012, 0x0000
 RELOC_CALL, RELOC_CALL2 = 1, 14
@@ -129,15 +128,7 @@ def make_project(here, bin_dir, count):
 
 def median_times(command, here, runs):
     """(cpu, wall) medians of `runs` runs after one warm-up."""
-    samples = []
-    for round_ in range(runs + 1):
-        cpu, wall, _, status = run_once(command, here, os.path.join(here, "run.txt"))
-        if status != 0:
-            with open(os.path.join(here, "run.txt"), errors="replace") as text:
-                sys.exit(f"failed with status {status}: {' '.join(command[:4])} ...\n{text.read()[-2000:]}")
-        if round_ > 0:
-            samples.append((cpu, wall))
-    return tuple(statistics.median(s[k] for s in samples) for k in range(2))
+    return medians(command, here, runs)[:2]
 
 
 def bench_size(bin_dir, work, count, runs):
@@ -164,22 +155,14 @@ def bench_size(bin_dir, work, count, runs):
     return chain, theirs, steps
 
 
-def build():
-    build_dir = os.path.join(TOP, "build-bench-chain")
-    subprocess.run(["cmake", "-S", TOP, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release", "-DVARNEL_TESTS=OFF"],
-                   check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", build_dir, "--target", "varnel", "_varnel", "kestor", "palude", "tobar",
-                    f"-j{os.cpu_count()}"], check=True, stdout=subprocess.DEVNULL)
-    return os.path.join(build_dir, "bin")
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--bin", help="directory of the built programs")
     parser.add_argument("--runs", type=int, default=3, help="counted runs of each command (default 3)")
     parser.add_argument("--sizes", default="250,500,1000,2000", help="object counts")
     options = parser.parse_args()
-    bin_dir = os.path.abspath(options.bin) if options.bin else build()
+    programs = ["varnel", "_varnel", "kestor", "palude", "tobar"]
+    bin_dir = os.path.abspath(options.bin) if options.bin else build("chain", programs)
     sizes = [int(size) for size in options.sizes.split(",")]
     work = tempfile.mkdtemp(prefix="chain_bench.")
     try:

@@ -30,29 +30,11 @@ import struct
 import subprocess
 import sys
 import tempfile
-import time
 
-TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+from benchlib import build, run_once, write
 
 
 # ---------------------------------------------------------------- timing
-
-def run_once(command, cwd, stdout_path):
-    """Runs the command; returns (cpu seconds, wall seconds, peak KB, status).
-    The peak comes from GNU time's own child: a process started straight
-    from here would inherit this script's resident size as its peak."""
-    peak_path = stdout_path + ".peak"
-    with open(stdout_path, "wb") as out:
-        start = time.perf_counter()
-        child = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", peak_path] + command, cwd=cwd, stdout=out,
-                                 stderr=subprocess.STDOUT)
-        _, status, usage = os.wait4(child.pid, 0)
-        wall = time.perf_counter() - start
-    child.returncode = status
-    with open(peak_path) as text:
-        peak = int(text.read().split()[-1])
-    return usage.ru_utime + usage.ru_stime, wall, peak, os.waitstatus_to_exitcode(status)
-
 
 def time_pair(ours, theirs, cwd, runs):
     """One warm-up of each, then `runs` counted pairs. Returns the medians of
@@ -370,11 +352,6 @@ def nm_members(path):
 
 # ---------------------------------------------------------------- groups
 
-def write(path, data):
-    with open(path, "wb" if isinstance(data, bytes) else "w") as out:
-        out.write(data)
-
-
 def bench_library(bin_dir, work, runs, sizes):
     for count in sizes:
         here = os.path.join(work, f"lib{count}")
@@ -432,15 +409,6 @@ def bench_lists(bin_dir, work, runs, sizes):
             shutil.rmtree(here)
 
 
-def build():
-    build_dir = os.path.join(TOP, "build-bench-compare")
-    subprocess.run(["cmake", "-S", TOP, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release", "-DVARNEL_TESTS=OFF"],
-                   check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", build_dir, "--target", "tobar", "palude", "TORLEX", "DREMOLT",
-                    "holvrank", f"-j{os.cpu_count()}"], check=True, stdout=subprocess.DEVNULL)
-    return os.path.join(build_dir, "bin")
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--bin", help="directory of the built programs")
@@ -448,7 +416,8 @@ def main():
     parser.add_argument("--only", default="library,hex,lists", help="groups to run")
     parser.add_argument("--quick", action="store_true", help="the smallest size of each group only")
     options = parser.parse_args()
-    bin_dir = os.path.abspath(options.bin) if options.bin else build()
+    programs = ["tobar", "palude", "TORLEX", "DREMOLT", "holvrank"]
+    bin_dir = os.path.abspath(options.bin) if options.bin else build("compare", programs)
     groups = options.only.split(",")
     work = tempfile.mkdtemp(prefix="compare_tools.")
     try:

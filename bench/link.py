@@ -33,15 +33,14 @@ programs are built optimised, without sanitizers, in build-bench-link.
 import argparse
 import os
 import shutil
-import statistics
 import struct
 import subprocess
 import sys
 import tempfile
 
-from compare_tools import Elf, run_once, write
+from benchlib import build, medians, write
+from compare_tools import Elf
 
-TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 XT4200_OPTIONAL_HEADER = (0x5678, 0, 0x4200, 8, 8)
 CODE, IDATA, UDATA = 0x20, 0x40, 0x80
 EXTERNAL, LABEL, FILE_CLASS, FUNCTION_TYPE = 2, 6, 103, 0x40
@@ -284,19 +283,6 @@ def make_project(here, bin_dir, count):
     return objects, ours, theirs
 
 
-def medians(command, here, runs):
-    """(cpu, wall, peak KB) medians of `runs` runs after one warm-up."""
-    samples = []
-    for round_ in range(runs + 1):
-        cpu, wall, peak, status = run_once(command, here, os.path.join(here, "run.txt"))
-        if status != 0:
-            with open(os.path.join(here, "run.txt"), errors="replace") as text:
-                sys.exit(f"failed with status {status}: {' '.join(command[:4])} ...\n{text.read()[-2000:]}")
-        if round_ > 0:
-            samples.append((cpu, wall, peak))
-    return tuple(statistics.median(s[k] for s in samples) for k in range(3))
-
-
 def bench_size(bin_dir, work, count, runs, with_map):
     here = os.path.join(work, f"link{count}")
     os.makedirs(here)
@@ -331,15 +317,6 @@ def check_output(here, count):
                  f"(expected {len(expected)}) and {len(codes & names)} of {len(codes)} object code sections")
 
 
-def build():
-    build_dir = os.path.join(TOP, "build-bench-link")
-    subprocess.run(["cmake", "-S", TOP, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release", "-DVARNEL_TESTS=OFF"],
-                   check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", build_dir, "--target", "_varnel", "tobar", "device_database",
-                    f"-j{os.cpu_count()}"], check=True, stdout=subprocess.DEVNULL)
-    return os.path.join(build_dir, "bin")
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--bin", help="directory of the built programs")
@@ -347,7 +324,7 @@ def main():
     parser.add_argument("--sizes", default="250,500,1000,2000", help="object counts")
     parser.add_argument("--map", action="store_true", help="write the map file too")
     options = parser.parse_args()
-    bin_dir = os.path.abspath(options.bin) if options.bin else build()
+    bin_dir = os.path.abspath(options.bin) if options.bin else build("link", ["_varnel", "tobar", "device_database"])
     sizes = [int(size) for size in options.sizes.split(",")]
     work = tempfile.mkdtemp(prefix="link_bench.")
     try:
