@@ -13,19 +13,21 @@
 namespace {
 
 // Where a file named without a directory is looked for in directory `dir`:
-// "/" joins them unless the directory is empty or already ends with one.
+// "/" joins them unless the directory is empty or already ends with a
+// separator ("/" or "\\").
 std::string candidatePath(const std::string& dir, const std::string& name) {
-  if (dir.empty() || dir.back() == '/') return dir + name;
+  if (dir.empty() || dir.back() == '/' || dir.back() == '\\') return dir + name;
   return dir + "/" + name;
 }
 
-// The path under which the file is found, or empty: a name with a directory
-// part is taken as it stands, any other is looked for in `dirs` in order.
+// The name under which the file was found and is to be opened, or empty: a
+// name with a directory part is tested as it stands, any other in `dirs` in
+// order.
 std::string locate(const std::string& name, const std::list<std::string>& dirs) {
-  if (FileName(name).hasPath()) return FileName(name).fileExists() ? name : std::string();
+  if (FileName(name).hasPath()) return existingFileName(name);
   for (const std::string& dir : dirs) {
-    const std::string path = candidatePath(dir, name);
-    if (FileName(path).fileExists()) return path;
+    std::string path = existingFileName(candidatePath(dir, name));
+    if (!path.empty()) return path;
   }
   return std::string();
 }
