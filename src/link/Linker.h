@@ -218,10 +218,9 @@ class Linker final : public ParserClient {
   const Coff& output() const { return cOutput; }
 
  private:
-  // Unit tests of the output phases fill the run state directly.
-  friend class OutputTestAccess;
-  // So do the unit tests of placement and the call graphs.
-  friend class PlacementTestAccess;
+  // Unit tests of placement, the call graphs and the output phases fill the
+  // run state directly.
+  friend class LinkerTestAccess;
 
   // True when the name is free among the code pages, data banks, access
   // banks and (unless left out) share banks.

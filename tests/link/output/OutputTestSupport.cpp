@@ -5,19 +5,6 @@
 #include "Message.h"
 #include "Parser.h"
 
-OutputTestAccess::OutputTestAccess(Linker& linker)
-    : cLinker(linker), cCodePage(linker.cCodePage), cDataBanks(linker.cDataBanks),
-      cShareBanks(linker.cShareBanks), cAccessBanks(linker.cAccessBanks),
-      cScnSize(linker.cScnSize), cScnType(linker.cScnType), cScnAbs(linker.cScnAbs),
-      cScnShare(linker.cScnShare), cScnAccess(linker.cScnAccess), cScnMem(linker.cScnMem),
-      cFileSymBase(linker.cFileSymBase), cDefinedSymbols(linker.cDefinedSymbols),
-      cStripSection(linker.cStripSection), cRomWidthBits(linker.cRomWidthBits),
-      cRamWidthBits(linker.cRamWidthBits), cCoreFamily(linker.cCoreFamily),
-      cExtendedMode(linker.cExtendedMode), cStrip(linker.cStrip),
-      cStackGiven(linker.cStackGiven), cStackDesc(linker.cStackDesc),
-      cCinitData(linker.cCinitData), cOutputFile(linker.cOutputFile),
-      cMapFile(linker.cMapFile), cOutput(linker.cOutput) {}
-
 namespace outputtest {
 
 const FamilyPart& partOf(CoreFamily family) {

@@ -12,43 +12,9 @@
 
 #include "DeviceDatabase.h"
 #include "Linker.h"
+#include "LinkerTestAccess.h"
 #include "ObjectBuilder.h"
 #include "TestSupport.h"
-
-// The Linker's run state as the output steps read it.
-class OutputTestAccess {
- public:
-  explicit OutputTestAccess(Linker& linker);
-
-  void addInput(std::unique_ptr<Coff> input) { cLinker.addInput(std::move(input)); }
-  const std::string& inputKey(const Coff& input) const { return cLinker.inputKey(input); }
-
-  Linker& cLinker;
-  std::list<Memory>& cCodePage;
-  std::list<Memory>& cDataBanks;
-  std::list<Memory>& cShareBanks;
-  std::list<Memory>& cAccessBanks;
-  std::map<std::string, std::uint32_t>& cScnSize;
-  std::map<std::string, Coff::ScnType>& cScnType;
-  std::map<std::string, bool>& cScnAbs;
-  std::map<std::string, bool>& cScnShare;
-  std::map<std::string, bool>& cScnAccess;
-  std::map<std::string, Memory*>& cScnMem;
-  std::map<const Coff*, std::int32_t>& cFileSymBase;
-  std::map<std::string, std::uint32_t>& cDefinedSymbols;
-  std::list<std::string>& cStripSection;
-  std::uint16_t& cRomWidthBits;
-  std::uint16_t& cRamWidthBits;
-  CoreFamily& cCoreFamily;
-  bool& cExtendedMode;
-  bool& cStrip;
-  bool& cStackGiven;
-  StackDesc& cStackDesc;
-  RawData& cCinitData;
-  std::string& cOutputFile;
-  std::string& cMapFile;
-  Coff& cOutput;
-};
 
 namespace outputtest {
 
@@ -104,7 +70,7 @@ class OutputLink {
   void buildOutput();
 
   Linker cLinker;
-  OutputTestAccess c{cLinker};
+  LinkerTestAccess c{cLinker};
   testsupport::TempDir cDir;
 };
 

@@ -43,7 +43,7 @@ class ActRecRun {
  public:
   explicit ActRecRun(const ActRecCase& c) : cFunctions(16) {
     for (const MemorySpec& bank : c.banks) cScene.memory(bank);
-    PlacementTestAccess& s = cScene.state();
+    LinkerTestAccess& s = cScene.state();
     for (const Taken& t : c.taken) {
       for (Memory& bank : s.cDataBanks) {
         if (bank.getName() == t.bank) bank.allocateAbsolute("taken" + std::to_string(t.start),
@@ -144,7 +144,7 @@ TEST(ActivationRecords, Table) {
 // The rule as stated: holes and records in lists kept in order, and the
 // offset found by rescanning the block from its start after every conflict.
 std::string referencePlacement(ActRecRun& run) {
-  PlacementTestAccess& s = run.scene().state();
+  LinkerTestAccess& s = run.scene().state();
   std::vector<std::pair<std::uint32_t, Memory*>> holes;
   const auto addHole = [&holes](std::uint32_t size, Memory* memory) {
     auto at = std::upper_bound(holes.begin(), holes.end(), size,

@@ -22,6 +22,17 @@ std::string outcome(bool placed, const std::string& error, Scene& scene, const s
   return scene.memoryOf(name) + " " + toHexString(scene.addressOf(name), 4);
 }
 
+// Fills the scene with the memories and the section; the list of the script
+// that the section's kind is placed in (code pages for code and ROM data).
+std::list<Memory>& setUp(Scene& scene, const std::vector<MemorySpec>& memories,
+                         const SectionSpec& section) {
+  for (const MemorySpec& memory : memories) scene.memory(memory);
+  scene.section(section);
+  LinkerTestAccess& s = scene.state();
+  const bool inProgram = section.kind == Coff::code || section.kind == Coff::romdata;
+  return inProgram ? s.cCodePage : s.cDataBanks;
+}
+
 struct AbsoluteCase {
   const char* title;
   std::uint16_t romWidthBits;
@@ -71,12 +82,7 @@ TEST(AbsoluteAllocation, Table) {
   };
   for (const AbsoluteCase& c : cases) {
     Scene scene(c.romWidthBits);
-    for (const MemorySpec& memory : c.memories) scene.memory(memory);
-    scene.section(c.section);
-    PlacementTestAccess& s = scene.state();
-    std::list<Memory>& list = c.section.kind == Coff::code || c.section.kind == Coff::romdata
-                                  ? s.cCodePage
-                                  : s.cDataBanks;
+    std::list<Memory>& list = setUp(scene, c.memories, c.section);
     std::string error = "old text";
     const bool placed =
         c.assigned ? scene.linker().allocateAbsAssigned(list, c.memoryName, c.section.name,
@@ -128,7 +134,7 @@ TEST(AbsoluteAllocation, LengthZeroInAFullMemory) {
   Scene scene;
   scene.memory({MemoryList::data, "D0", 0x20, 0x23});
   std::string error;
-  PlacementTestAccess& s = scene.state();
+  LinkerTestAccess& s = scene.state();
   ASSERT_TRUE(scene.linker().allocateAbsUnassigned(s.cDataBanks, "full", 0x20, 4, false, error));
   ASSERT_TRUE(s.cDataBanks.front().getUnallocated().empty());
   ASSERT_TRUE(scene.linker().allocateAbsUnassigned(s.cDataBanks, "z", 0x22, 0, false, error));
@@ -200,12 +206,7 @@ TEST(RelocatableAllocation, Table) {
   };
   for (const RelocatableCase& c : cases) {
     Scene scene(c.romWidthBits);
-    for (const MemorySpec& memory : c.memories) scene.memory(memory);
-    scene.section(c.section);
-    PlacementTestAccess& s = scene.state();
-    std::list<Memory>& list = c.section.kind == Coff::code || c.section.kind == Coff::romdata
-                                  ? s.cCodePage
-                                  : s.cDataBanks;
+    std::list<Memory>& list = setUp(scene, c.memories, c.section);
     std::string error = "old text";
     const bool placed =
         c.memoryName.empty()
@@ -222,7 +223,7 @@ TEST(LinearAllocation, PlacedInTheBanksOrRefused) {
   scene.linearMemory(0x2000, 0x209F)
       .memory({MemoryList::data, "gpr0", 0x20, 0x6F, false, false, "linear0", 0x2000})
       .memory({MemoryList::data, "gpr1", 0xA0, 0xEF, false, false, "linear0", 0x2050});
-  PlacementTestAccess& s = scene.state();
+  LinkerTestAccess& s = scene.state();
   std::string error;
   ASSERT_TRUE(scene.linker().allocateRelLinearAssigned(s.cLinearMemory, "linear0", "big", 100,
                                                        false, error));

@@ -254,7 +254,7 @@ TEST_F(CallGraphDeathTest, TheFirstRecursiveFunctionMadeIsReported) {
 // made decides, not the addresses.
 TEST_F(CallGraphDeathTest, TheOrderMadeDecidesNotTheAddresses) {
   std::vector<CoffSymbol> entries(2);
-  PlacementTestAccess& s = scene.state();
+  LinkerTestAccess& s = scene.state();
   s.cCallGraphNodes.push_back({&entries[1], "made_first", true, 0});
   s.cCallGraphNodes.push_back({&entries[0], "made_second", true, 0});
   s.cCallGraph[&entries[0]].insert(&entries[0]);
@@ -269,7 +269,7 @@ TEST_F(CallGraphDeathTest, TheOrderMadeDecidesNotTheAddresses) {
 
 TEST_F(CallGraphTest, TheLastMainMadeIsTheRootWhateverItsAddress) {
   std::vector<CoffSymbol> entries(3);
-  PlacementTestAccess& s = scene.state();
+  LinkerTestAccess& s = scene.state();
   s.cCallGraphNodes.push_back({&entries[2], "main", false, 0});
   s.cCallGraphNodes.push_back({&entries[0], "main", false, 0});
   s.cCallGraphNodes.push_back({&entries[1], "isr", false, 1});
@@ -332,7 +332,7 @@ TEST_F(CallGraphTest, TheClosureEqualsTheSweepsOnRandomGraphs) {
   std::mt19937 random(7);
   for (int round = 0; round < 200; ++round) {
     Linker linker;
-    PlacementTestAccess c(linker);
+    LinkerTestAccess c(linker);
     std::vector<CoffSymbol> entries(12);
     const std::size_t nodeCount = 1 + random() % 10;  // the rest are callees only
     std::vector<CoffSymbol*> nodes;

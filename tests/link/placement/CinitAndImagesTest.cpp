@@ -71,7 +71,7 @@ void placeIdata(Scene& scene) {
       .section({"alpha", Coff::idata, 3})
       .section({"beta", Coff::idata, 2})
       .section({"empty", Coff::idata, 0});
-  PlacementTestAccess& s = scene.state();
+  LinkerTestAccess& s = scene.state();
   const auto place = [&s](Memory& memory, const std::string& name, std::uint32_t address,
                           std::uint32_t length) {
     memory.allocateAbsolute(name, address, length, false);

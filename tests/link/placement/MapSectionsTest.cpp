@@ -260,7 +260,7 @@ TEST_F(MapSectionsTest, LookUpsLeaveTheTablesButTheImageEntries) {
       .section({"abs", Coff::udata, 4, true, 0x70})
       .section({"c1", Coff::code, 4})
       .statement("ghost", "P", "");
-  PlacementTestAccess& c = scene.state();
+  LinkerTestAccess& c = scene.state();
   const auto keys = [](const auto& table) {
     std::set<std::string> names;
     for (const auto& entry : table) names.insert(entry.first);

@@ -9,21 +9,6 @@
 #include "Parser.h"
 #include "StringUtil.h"
 
-PlacementTestAccess::PlacementTestAccess(Linker& linker)
-    : cLinker(linker), cCodePage(linker.cCodePage), cDataBanks(linker.cDataBanks),
-      cShareBanks(linker.cShareBanks), cAccessBanks(linker.cAccessBanks),
-      cLinearMemory(linker.cLinearMemory), cSectionDescs(linker.cSectionDescs),
-      cScnSize(linker.cScnSize), cScnType(linker.cScnType), cScnAbs(linker.cScnAbs),
-      cScnShare(linker.cScnShare), cScnOverlay(linker.cScnOverlay),
-      cScnAccess(linker.cScnAccess), cScnAbsStart(linker.cScnAbsStart),
-      cScnAbsSize(linker.cScnAbsSize), cScnMem(linker.cScnMem), cActRecSym(linker.cActRecSym),
-      cExtRefDef(linker.cExtRefDef), cCallGraphNodes(linker.cCallGraphNodes),
-      cCallGraph(linker.cCallGraph), cInterferenceGraph(linker.cInterferenceGraph),
-      cCoff(linker.cCoff), cStripSection(linker.cStripSection),
-      cRomWidthBits(linker.cRomWidthBits), cRamWidthBits(linker.cRamWidthBits),
-      cStackGiven(linker.cStackGiven), cStackDesc(linker.cStackDesc),
-      cCinitData(linker.cCinitData), cCinitSym(linker.cCinitSym) {}
-
 namespace placementtest {
 
 void loadPart(const char* part) {

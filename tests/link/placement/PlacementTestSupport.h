@@ -14,47 +14,9 @@
 #include <vector>
 
 #include "Linker.h"
+#include "LinkerTestAccess.h"
 #include "ObjectBuilder.h"
 #include "TestSupport.h"
-
-// The Linker's run state as placement and the call graphs use it.
-class PlacementTestAccess {
- public:
-  explicit PlacementTestAccess(Linker& linker);
-
-  void addInput(std::unique_ptr<Coff> input) { cLinker.addInput(std::move(input)); }
-  const std::string& inputKey(const Coff& input) const { return cLinker.inputKey(input); }
-
-  Linker& cLinker;
-  std::list<Memory>& cCodePage;
-  std::list<Memory>& cDataBanks;
-  std::list<Memory>& cShareBanks;
-  std::list<Memory>& cAccessBanks;
-  std::list<LinearMemory>& cLinearMemory;
-  std::list<SectionDesc>& cSectionDescs;
-  std::map<std::string, std::uint32_t>& cScnSize;
-  std::map<std::string, Coff::ScnType>& cScnType;
-  std::map<std::string, bool>& cScnAbs;
-  std::map<std::string, bool>& cScnShare;
-  std::map<std::string, bool>& cScnOverlay;
-  std::map<std::string, bool>& cScnAccess;
-  std::map<std::string, std::uint32_t>& cScnAbsStart;
-  std::map<std::string, std::uint32_t>& cScnAbsSize;
-  std::map<std::string, Memory*>& cScnMem;
-  std::map<std::string, CoffSymbol*>& cActRecSym;
-  std::map<CoffSymbol*, CoffSymbol*>& cExtRefDef;
-  std::vector<CallGraphNode>& cCallGraphNodes;
-  Linker::FunctionGraph& cCallGraph;
-  Linker::FunctionGraph& cInterferenceGraph;
-  std::list<std::unique_ptr<Coff>>& cCoff;
-  std::list<std::string>& cStripSection;
-  std::uint16_t& cRomWidthBits;
-  std::uint16_t& cRamWidthBits;
-  bool& cStackGiven;
-  StackDesc& cStackDesc;
-  RawData& cCinitData;
-  CoffSymbol& cCinitSym;
-};
 
 namespace placementtest {
 
@@ -112,12 +74,12 @@ class Scene {
   std::uint32_t addressOf(const std::string& scnName) const;
 
   Linker& linker() { return cLinker; }
-  PlacementTestAccess& state() { return cAccess; }
-  const PlacementTestAccess& state() const { return cAccess; }
+  LinkerTestAccess& state() { return cAccess; }
+  const LinkerTestAccess& state() const { return cAccess; }
 
  private:
   Linker cLinker;
-  PlacementTestAccess cAccess{cLinker};
+  LinkerTestAccess cAccess{cLinker};
 };
 
 // An input read by the product's reader from the test-side writer's bytes,

@@ -1,0 +1,63 @@
+// The Linker's run state as the unit tests of its phases fill and read it:
+// placement, the call graphs and the output steps run on exactly the state
+// each test sets up by hand.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Linker.h"
+
+class LinkerTestAccess {
+ public:
+  explicit LinkerTestAccess(Linker& linker);
+
+  void addInput(std::unique_ptr<Coff> input) { cLinker.addInput(std::move(input)); }
+  const std::string& inputKey(const Coff& input) const { return cLinker.inputKey(input); }
+
+  Linker& cLinker;
+  // Memories of the script.
+  std::list<Memory>& cCodePage;
+  std::list<Memory>& cDataBanks;
+  std::list<Memory>& cShareBanks;
+  std::list<Memory>& cAccessBanks;
+  std::list<LinearMemory>& cLinearMemory;
+  std::list<SectionDesc>& cSectionDescs;
+  // Section tables.
+  std::map<std::string, std::uint32_t>& cScnSize;
+  std::map<std::string, Coff::ScnType>& cScnType;
+  std::map<std::string, bool>& cScnAbs;
+  std::map<std::string, bool>& cScnShare;
+  std::map<std::string, bool>& cScnOverlay;
+  std::map<std::string, bool>& cScnAccess;
+  std::map<std::string, std::uint32_t>& cScnAbsStart;
+  std::map<std::string, std::uint32_t>& cScnAbsSize;
+  std::map<std::string, Memory*>& cScnMem;
+  // Symbols and the call graphs.
+  std::map<const Coff*, std::int32_t>& cFileSymBase;
+  std::map<std::string, std::uint32_t>& cDefinedSymbols;
+  std::map<std::string, CoffSymbol*>& cActRecSym;
+  std::map<CoffSymbol*, CoffSymbol*>& cExtRefDef;
+  std::vector<CallGraphNode>& cCallGraphNodes;
+  Linker::FunctionGraph& cCallGraph;
+  Linker::FunctionGraph& cInterferenceGraph;
+  std::list<std::unique_ptr<Coff>>& cCoff;
+  std::list<std::string>& cStripSection;
+  // Device traits, options and the output.
+  std::uint16_t& cRomWidthBits;
+  std::uint16_t& cRamWidthBits;
+  CoreFamily& cCoreFamily;
+  bool& cExtendedMode;
+  bool& cStrip;
+  bool& cStackGiven;
+  StackDesc& cStackDesc;
+  RawData& cCinitData;
+  CoffSymbol& cCinitSym;
+  std::string& cOutputFile;
+  std::string& cMapFile;
+  Coff& cOutput;
+};
