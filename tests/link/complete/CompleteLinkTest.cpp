@@ -67,15 +67,6 @@ struct FamilyCase {
 
 void PrintTo(const FamilyCase& c, std::ostream* out) { *out << c.title; }
 
-std::vector<std::uint8_t> bytesOf(const std::vector<std::uint16_t>& words) {
-  std::vector<std::uint8_t> bytes;
-  for (std::uint16_t word : words) {
-    bytes.push_back(static_cast<std::uint8_t>(word & 0xFF));
-    bytes.push_back(static_cast<std::uint8_t>(word >> 8));
-  }
-  return bytes;
-}
-
 SectionBuilder& codeSection(ObjectBuilder& obj, const std::string& name, const Code& code) {
   return obj.section(name, kCode).data(bytesOf(code.words));
 }

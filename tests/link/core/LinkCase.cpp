@@ -12,6 +12,27 @@ ObjectBuilder object(std::uint32_t procType, std::uint16_t flags) {
   return builder;
 }
 
+ObjectBuilder sectionObject(const std::string& section, std::uint32_t flags, std::uint32_t size,
+                            std::uint32_t address) {
+  ObjectBuilder obj = object();
+  auto& scn = obj.section(section, flags, address);
+  if ((flags & kUData) != 0) {
+    scn.size(size);
+  } else {
+    scn.data(std::string(size, '\0'));
+  }
+  return obj;
+}
+
+std::vector<std::uint8_t> bytesOf(const std::vector<std::uint16_t>& words) {
+  std::vector<std::uint8_t> bytes;
+  for (std::uint16_t word : words) {
+    bytes.push_back(static_cast<std::uint8_t>(word & 0xFF));
+    bytes.push_back(static_cast<std::uint8_t>(word >> 8));
+  }
+  return bytes;
+}
+
 const char* const kVelmoScript =
     "CODEPAGE   NAME=vectors START=0x0   END=0x4    PROTECTED\n"
     "CODEPAGE   NAME=page0   START=0x5   END=0x7FF\n"

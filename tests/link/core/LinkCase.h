@@ -71,6 +71,12 @@ inline constexpr std::uint32_t kFunctionType = 0x40;
 
 // An object of the full form for the processor, with the file-header flags.
 ObjectBuilder object(std::uint32_t procType = kXT1220, std::uint16_t flags = 0);
+// An object with one section of the flags, size and address: raw data of
+// zeros, or only the size for uninitialized data.
+ObjectBuilder sectionObject(const std::string& section, std::uint32_t flags,
+                            std::uint32_t size = 2, std::uint32_t address = 0);
+// The bytes of program words as an object holds them, low byte first.
+std::vector<std::uint8_t> bytesOf(const std::vector<std::uint16_t>& words);
 
 // A file of the link's directory; a name with directories makes them.
 struct InputFile {

@@ -20,19 +20,6 @@ ObjectBuilder codeObject(const std::string& name, std::uint32_t procType = kXT12
   return obj;
 }
 
-// An object with one section of the flags and size.
-ObjectBuilder sectionObject(const std::string& section, std::uint32_t flags,
-                            std::uint32_t size = 2, std::uint32_t address = 0) {
-  ObjectBuilder obj = object();
-  auto& scn = obj.section(section, flags, address);
-  if ((flags & kUData) != 0) {
-    scn.size(size);
-  } else {
-    scn.data(std::string(size, '\0'));
-  }
-  return obj;
-}
-
 ObjectBuilder withSymbol(ObjectBuilder obj, const std::string& name, std::int16_t scnum,
                          std::int8_t sclass = kExternal) {
   obj.symbol(name, 0, scnum, 0, sclass);
@@ -69,6 +56,17 @@ std::vector<LinkCase> inputCases() {
       {"object found in a LIBPATH directory is named by its path",
        {{"objs/a.o", codeObject("f", kXT2440).bytes()},
         scriptFile(std::string(kVelmoScript) + "LIBPATH objs\nFILES a.o\n")},
+       {"/q", "/p", "xt1220", "link.lkr"},
+       "Error - Mismatch between processors from /p option and in file 'objs/a.o'\n",
+       1},
+      {"object named with a backslash directory is opened under the name tested",
+       {{"sub/a.o", codeObject("f", kXT2440).bytes()}, scriptFile(kVelmoScript)},
+       {"/q", "/p", "xt1220", "link.lkr", "sub\\a.o"},
+       "Error - Mismatch between processors from /p option and in file 'sub/a.o'\n",
+       1},
+      {"LIBPATH directory written with a backslash",
+       {{"objs/a.o", codeObject("f", kXT2440).bytes()},
+        scriptFile(std::string(kVelmoScript) + "LIBPATH objs\\\nFILES a.o\n")},
        {"/q", "/p", "xt1220", "link.lkr"},
        "Error - Mismatch between processors from /p option and in file 'objs/a.o'\n",
        1},

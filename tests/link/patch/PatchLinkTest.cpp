@@ -52,15 +52,6 @@ struct FamilyLink {
   std::vector<Fix> fixes;
 };
 
-std::vector<std::uint8_t> bytesOf(const std::vector<std::uint16_t>& words) {
-  std::vector<std::uint8_t> bytes;
-  for (std::uint16_t word : words) {
-    bytes.push_back(static_cast<std::uint8_t>(word & 0xFF));
-    bytes.push_back(static_cast<std::uint8_t>(word >> 8));
-  }
-  return bytes;
-}
-
 // The object: ".code" of the fixes' words with their relocations, the other
 // sections and the labels. Symbol 0 is ".file", the target of r_symndx 0.
 ObjectBuilder objectOf(const FamilyLink& link) {

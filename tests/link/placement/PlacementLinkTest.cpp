@@ -14,19 +14,6 @@ using testsupport::readFile;
 const std::vector<std::string> kLinkA = {"/q", "/p", "xt1220", "link.lkr", "a.o"};
 const std::vector<std::string> kLinkAB = {"/q", "/p", "xt1220", "link.lkr", "a.o", "b.o"};
 
-// An object with one section of the flags, size and address.
-ObjectBuilder sectionObject(const std::string& section, std::uint32_t flags,
-                            std::uint32_t size = 2, std::uint32_t address = 0) {
-  ObjectBuilder obj = object();
-  auto& scn = obj.section(section, flags, address);
-  if ((flags & kUData) != 0) {
-    scn.size(size);
-  } else {
-    scn.data(std::string(size, '\0'));
-  }
-  return obj;
-}
-
 LinkCase failing(const std::string& title, std::vector<InputFile> files,
                  std::vector<std::string> arguments, const std::string& error) {
   return {title, std::move(files), std::move(arguments), "Error - " + error + "\n", 1};
