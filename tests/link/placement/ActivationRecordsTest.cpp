@@ -30,7 +30,7 @@ struct Taken {
 
 struct ActRecCase {
   const char* title;
-  std::vector<MemorySpec> banks;
+  std::vector<MemoryDecl> banks;
   std::vector<Taken> taken;
   std::vector<Record> records;
   std::vector<std::pair<int, int>> active;  // {f, g}: g can be active while f is
@@ -42,7 +42,7 @@ struct ActRecCase {
 class ActRecRun {
  public:
   explicit ActRecRun(const ActRecCase& c) : cFunctions(16) {
-    for (const MemorySpec& bank : c.banks) cScene.memory(bank);
+    for (const MemoryDecl& bank : c.banks) cScene.memory(bank);
     LinkerTestAccess& s = cScene.state();
     for (const Taken& t : c.taken) {
       for (Memory& bank : s.cDataBanks) {
@@ -98,7 +98,7 @@ class ActRecRun {
 };
 
 TEST(ActivationRecords, Table) {
-  const MemorySpec bank{MemoryList::data, "D", 0x20, 0x7F};
+  const MemoryDecl bank{MemoryList::data, "D", 0x20, 0x7F};
   const std::vector<ActRecCase> cases = {
       {"no records", {bank}, {}, {}, {}, ""},
       {"no unprotected bank: the smallest record is named",

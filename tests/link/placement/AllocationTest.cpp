@@ -24,9 +24,9 @@ std::string outcome(bool placed, const std::string& error, Scene& scene, const s
 
 // Fills the scene with the memories and the section; the list of the script
 // that the section's kind is placed in (code pages for code and ROM data).
-std::list<Memory>& setUp(Scene& scene, const std::vector<MemorySpec>& memories,
-                         const SectionSpec& section) {
-  for (const MemorySpec& memory : memories) scene.memory(memory);
+std::list<Memory>& setUp(Scene& scene, const std::vector<MemoryDecl>& memories,
+                         const SectionDecl& section) {
+  for (const MemoryDecl& memory : memories) scene.memory(memory);
   scene.section(section);
   LinkerTestAccess& s = scene.state();
   const bool inProgram = section.kind == Coff::code || section.kind == Coff::romdata;
@@ -36,17 +36,17 @@ std::list<Memory>& setUp(Scene& scene, const std::vector<MemorySpec>& memories,
 struct AbsoluteCase {
   const char* title;
   std::uint16_t romWidthBits;
-  std::vector<MemorySpec> memories;
-  SectionSpec section;
+  std::vector<MemoryDecl> memories;
+  SectionDecl section;
   bool assigned;           // allocateAbsAssigned with the memory name
   std::string memoryName;
   std::string expected;
 };
 
 TEST(AbsoluteAllocation, Table) {
-  const MemorySpec page{MemoryList::code, "P", 0x000, 0x1FF};
-  const MemorySpec bank0{MemoryList::data, "D0", 0x20, 0x2F};
-  const MemorySpec bank1{MemoryList::data, "D1", 0x30, 0x3F};
+  const MemoryDecl page{MemoryList::code, "P", 0x000, 0x1FF};
+  const MemoryDecl bank0{MemoryList::data, "D0", 0x20, 0x2F};
+  const MemoryDecl bank1{MemoryList::data, "D1", 0x30, 0x3F};
   const std::vector<AbsoluteCase> cases = {
       {"odd code start in byte-addressed program memory, before the memory look-up", 8, {page},
        {"c", Coff::code, 2, true, 0x101}, true, "nowhere",
@@ -157,17 +157,17 @@ TEST(HasName, FirstMatchExactly) {
 struct RelocatableCase {
   const char* title;
   std::uint16_t romWidthBits;
-  std::vector<MemorySpec> memories;
-  SectionSpec section;
+  std::vector<MemoryDecl> memories;
+  SectionDecl section;
   std::string memoryName;  // empty: allocateRelUnassigned
   std::string expected;
 };
 
 TEST(RelocatableAllocation, Table) {
-  const MemorySpec small{MemoryList::data, "S", 0x20, 0x2F};  // 0x10 bytes
-  const MemorySpec large{MemoryList::data, "L", 0x40, 0x5F};  // 0x20 bytes
-  const MemorySpec small2{MemoryList::data, "S2", 0x60, 0x6F};
-  const MemorySpec guarded{MemoryList::data, "G", 0x80, 0x8F, true};
+  const MemoryDecl small{MemoryList::data, "S", 0x20, 0x2F};  // 0x10 bytes
+  const MemoryDecl large{MemoryList::data, "L", 0x40, 0x5F};  // 0x20 bytes
+  const MemoryDecl small2{MemoryList::data, "S2", 0x60, 0x6F};
+  const MemoryDecl guarded{MemoryList::data, "G", 0x80, 0x8F, true};
   const std::vector<RelocatableCase> cases = {
       {"the smallest largest hole that holds it", 14, {large, small}, {"v", Coff::udata, 8}, "",
        "S 0x00000020"},
@@ -241,7 +241,7 @@ TEST(LinearAllocation, PlacedInTheBanksOrRefused) {
 
 struct StackCase {
   const char* title;
-  std::vector<MemorySpec> memories;
+  std::vector<MemoryDecl> memories;
   bool given;
   std::uint32_t size;
   std::string ram;
@@ -279,7 +279,7 @@ TEST(StackAllocation, Table) {
   };
   for (const StackCase& c : cases) {
     Scene scene;
-    for (const MemorySpec& memory : c.memories) scene.memory(memory);
+    for (const MemoryDecl& memory : c.memories) scene.memory(memory);
     if (c.given) scene.stack(c.size, c.ram);
     std::string error;
     const bool placed = scene.linker().allocateStack(error);

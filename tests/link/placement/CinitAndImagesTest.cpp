@@ -141,14 +141,14 @@ TEST(CinitTable, AbsoluteModeLeavesTheDataAlone) {
 
 struct CinitPlaceCase {
   const char* title;
-  std::vector<MemorySpec> pages;
+  std::vector<MemoryDecl> pages;
   std::vector<SectionDesc> statements;
   std::string expected;  // "memory address" or "error: ..."
 };
 
 TEST(CinitTable, PlacementAndTheCinitSymbol) {
-  const MemorySpec guarded{MemoryList::code, "G", 0x000, 0x00F, true};
-  const MemorySpec page{MemoryList::code, "P", 0x010, 0x0FF};
+  const MemoryDecl guarded{MemoryList::code, "G", 0x000, 0x00F, true};
+  const MemoryDecl page{MemoryList::code, "P", 0x010, 0x0FF};
   const std::vector<CinitPlaceCase> cases = {
       {"no statement: the unprotected page", {guarded, page}, {}, "P 0x00000010"},
       {"a statement may name a protected page", {guarded, page}, {SectionDesc(".cinit", "G", "")},
@@ -170,7 +170,7 @@ TEST(CinitTable, PlacementAndTheCinitSymbol) {
   for (const CinitPlaceCase& c : cases) {
     loadPart(kVelmo.part);
     Scene scene(14);
-    for (const MemorySpec& p : c.pages) scene.memory(p);
+    for (const MemoryDecl& p : c.pages) scene.memory(p);
     for (const SectionDesc& d : c.statements) {
       scene.statement(d.getName(), d.getLoadMemory(), d.getRunMemory());
     }

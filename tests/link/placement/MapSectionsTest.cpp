@@ -20,8 +20,8 @@ struct DriverCase {
   std::string expected;  // the placements, or "error: " and the message
 };
 
-const MemorySpec kPage{MemoryList::code, "P", 0x000, 0x0FF};
-const MemorySpec kBank{MemoryList::data, "D", 0x20, 0x7F};
+const MemoryDecl kPage{MemoryList::code, "P", 0x000, 0x0FF};
+const MemoryDecl kBank{MemoryList::data, "D", 0x20, 0x7F};
 
 void linearBanks(Scene& s) {
   s.linearMemory(0x2000, 0x209F)

@@ -23,14 +23,14 @@ Scene::Scene(std::uint16_t romWidthBits) {
   cAccess.cRamWidthBits = 8;
 }
 
-Scene& Scene::memory(const MemorySpec& spec) {
-  const bool isCode = spec.list == MemoryList::code;
-  const Memory memory(spec.name, spec.start, spec.end, isCode ? rom : ram, spec.isProtected,
-                      spec.isReserved, false, "", spec.shadow, spec.shadowOffset);
+Scene& Scene::memory(const MemoryDecl& decl) {
+  const bool isCode = decl.list == MemoryList::code;
+  const Memory memory(decl.name, decl.start, decl.end, isCode ? rom : ram, decl.isProtected,
+                      decl.isReserved, false, "", decl.shadow, decl.shadowOffset);
   std::string error;
   bool added = false;
   std::list<Memory>* list = nullptr;
-  switch (spec.list) {
+  switch (decl.list) {
     case MemoryList::code:
       added = cLinker.addCodePage(memory, error);
       list = &cAccess.cCodePage;
@@ -60,16 +60,16 @@ Scene& Scene::linearMemory(std::uint32_t start, std::uint32_t end) {
   return *this;
 }
 
-Scene& Scene::section(const SectionSpec& spec) {
-  cAccess.cScnSize[spec.name] = spec.size;
-  cAccess.cScnType[spec.name] = spec.kind;
-  cAccess.cScnAbs[spec.name] = spec.absolute;
-  cAccess.cScnShare[spec.name] = spec.shared;
-  cAccess.cScnOverlay[spec.name] = spec.overlay;
-  cAccess.cScnAccess[spec.name] = spec.access;
-  if (spec.absolute) {
-    cAccess.cScnAbsStart[spec.name] = spec.start;
-    cAccess.cScnAbsSize[spec.name] = spec.size;
+Scene& Scene::section(const SectionDecl& decl) {
+  cAccess.cScnSize[decl.name] = decl.size;
+  cAccess.cScnType[decl.name] = decl.kind;
+  cAccess.cScnAbs[decl.name] = decl.absolute;
+  cAccess.cScnShare[decl.name] = decl.shared;
+  cAccess.cScnOverlay[decl.name] = decl.overlay;
+  cAccess.cScnAccess[decl.name] = decl.access;
+  if (decl.absolute) {
+    cAccess.cScnAbsStart[decl.name] = decl.start;
+    cAccess.cScnAbsSize[decl.name] = decl.size;
   }
   return *this;
 }

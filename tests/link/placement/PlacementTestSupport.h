@@ -30,7 +30,7 @@ void loadPart(const char* part);
 // Which list of the script a memory belongs to.
 enum class MemoryList { code, data, share, access };
 
-struct MemorySpec {
+struct MemoryDecl {
   MemoryList list;
   std::string name;
   std::uint32_t start;
@@ -42,7 +42,7 @@ struct MemorySpec {
 };
 
 // A section as the section-table phase records it.
-struct SectionSpec {
+struct SectionDecl {
   std::string name;
   Coff::ScnType kind;
   std::uint32_t size;
@@ -58,9 +58,9 @@ class Scene {
  public:
   explicit Scene(std::uint16_t romWidthBits = 14);
 
-  Scene& memory(const MemorySpec& spec);
+  Scene& memory(const MemoryDecl& decl);
   Scene& linearMemory(std::uint32_t start, std::uint32_t end);
-  Scene& section(const SectionSpec& spec);
+  Scene& section(const SectionDecl& decl);
   Scene& statement(const std::string& name, const std::string& rom, const std::string& ram);
   Scene& stack(std::uint32_t size, const std::string& ram = "");
 
