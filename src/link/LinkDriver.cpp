@@ -49,9 +49,11 @@ bool Linker::link(std::string& error) {
   // Every symbol value is final, in memory units.
   if (!verifyRelocations(error)) return false;
   if (!patchSections(error)) return false;
-  if (stackAnalysis && !buildStackRecords(error)) return false;
-  if (stackAnalysis) sortStackRecords();
-  if (stackAnalysis && !writeStackReport(error)) return false;
+  if (stackAnalysis) {
+    if (!buildStackRecords(error)) return false;
+    sortStackRecords();
+    if (!writeStackReport(error)) return false;
+  }
   // The section bytes are final.
   if (!buildOutputScnNum(error)) return false;
   if (!buildOutputSymbolTbl(error)) return false;
