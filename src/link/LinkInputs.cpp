@@ -143,6 +143,9 @@ bool Linker::importLibraryMembers(std::string&) {
     import.add(*member);
     addInput(std::move(member));
   }
+  // Every member the link needs is now an input of its own; the libraries
+  // are not looked at again, and the rest of the link is the peak of memory.
+  cArchives.clear();
   return true;
 }
 
