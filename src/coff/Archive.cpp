@@ -43,6 +43,44 @@ bool hasName(const CoffSymbol& sym, const CoffStringTable& stringTbl) {
   return !isSymNameInStringTbl(sym) || stringTbl.count(static_cast<std::int32_t>(sym._n_offset));
 }
 
+// Adds the externals that the member defines to the index, each under
+// `value`; a name already indexed stays with its first member and goes to
+// `duplicates`.
+template <typename Value>
+void indexExternals(const Coff& member, Value value, std::map<std::string, Value>& index,
+                    std::vector<std::string>& duplicates) {
+  for (std::size_t i = 0; i < member.cSymTbl.size(); ++i) {
+    if (i < member.cAuxKind.size() && member.cAuxKind[i] != AuxNone) continue;
+    const CoffSymbol& sym = member.cSymTbl[i].sym;
+    if (!isDefinedExtern(sym) || !hasName(sym, member.cStringTbl)) continue;
+    std::string name = Coff::getName(sym, member.cStringTbl);
+    // try_emplace leaves the name alone when it is indexed already.
+    if (!index.try_emplace(std::move(name), value).second) duplicates.push_back(std::move(name));
+  }
+}
+
+// Reports each external that was defined again; false when there was one.
+bool reportDuplicates(const std::vector<std::string>& duplicates) {
+  for (const std::string& name : duplicates) {
+    std::ostringstream text;
+    text << "Symbol '" << name << "' has multiple external definitions.";
+    reportError("Archive::makeSymbols()", text);
+  }
+  return duplicates.empty();
+}
+
+// The index as its trace shows it: each symbol with its member's name.
+template <typename Value, typename NameOf>
+void traceIndex(const std::map<std::string, Value>& index, NameOf nameOf) {
+  if (!Trace::isOn(Trace::declare("Archive::makeSymbols"))) return;
+  std::cout << "  Symbols: " << std::endl;
+  for (const auto& [name, value] : index) {
+    std::cout << "    " << std::setw(15) << std::right << ("'" + name + "'") << " -> "
+              << nameOf(value) << std::endl;
+  }
+  std::cout << std::endl;
+}
+
 }  // namespace
 
 std::string memberName(const char* field) {
@@ -59,15 +97,21 @@ void putMemberName(char* field, const std::string& name) {
   std::memset(field + length + 1, ' ', Archive::kNameFieldSize - length - 1);
 }
 
-Archive::Archive(const Archive& other) : cName(other.cName) {
+Archive::Archive(const Archive& other)
+    : cName(other.cName),
+      cRecords(other.cRecords),
+      cMemberOf(other.cMemberOf),
+      cForm(other.cForm),
+      cCheck(other.cCheck),
+      cBytes(other.cBytes) {
   cMembers.reserve(other.cMembers.size());
   for (const auto& member : other.cMembers) {
     cMembers.push_back(member ? std::make_unique<Coff>(*member) : nullptr);
   }
-  makeSymbols();
+  if (cForm == Form::whole) makeSymbols();
 }
 
-std::unique_ptr<Archive> Archive::make(const std::string& name, MemberCheck check) {
+std::unique_ptr<Archive> Archive::make(const std::string& name, MemberCheck check, Form form) {
   const FileHandle file = openInputFile(name, "rb");
   std::ostringstream text;
   if (!file) {
@@ -75,11 +119,12 @@ std::unique_ptr<Archive> Archive::make(const std::string& name, MemberCheck chec
     reportError("Archive::make()", text);
     return nullptr;
   }
-  auto archive = std::make_unique<Archive>();
-  archive->cName = name;
   // The whole library is read once; members, headers and tables are taken
   // from memory, and the pages of the members already read are handed back.
-  FileBytes library = FileBytes::read(file.get(), 0);
+  // The on-demand form never holds more than the index and a few pages.
+  const auto paging =
+      form == Form::whole ? FileBytes::Paging::atOnce : FileBytes::Paging::asTouched;
+  FileBytes library = FileBytes::read(file.get(), 0, paging);
   const std::span<const std::uint8_t> bytes = library.bytes();
   if (bytes.size() < sizeof kMagic) {
     text << "Could not read archive magic string in library file '" << name << "'.";
@@ -91,24 +136,67 @@ std::unique_ptr<Archive> Archive::make(const std::string& name, MemberCheck chec
     reportError("Archive::make()", text);
     return nullptr;
   }
+  auto archive = std::make_unique<Archive>();
+  archive->cName = name;
+  archive->cForm = form;
+  archive->cCheck = check;
+  if (!archive->readMembers(library)) return nullptr;
+  if (form == Form::onDemand) {
+    archive->cBytes = std::make_shared<const FileBytes>(std::move(library));
+  }
+  return archive;
+}
+
+bool Archive::readMembers(FileBytes& library) {
+  const std::span<const std::uint8_t> bytes = library.bytes();
+  // The on-demand form reads members again later: only pages that come back
+  // from the file may be handed back.
+  const bool release = cForm == Form::whole || library.fromFile();
+  std::vector<std::string> duplicates;
   std::uint64_t offset = sizeof kMagic;
   // A trailing piece shorter than a header is no member.
   while (offset <= bytes.size() && bytes.size() - offset >= kHeaderSize) {
-    const std::string member = memberName(reinterpret_cast<const char*>(bytes.data() + offset));
+    std::string name = memberName(reinterpret_cast<const char*>(bytes.data() + offset));
     offset += kHeaderSize;
-    std::unique_ptr<Coff> coff = Coff::make(bytes.subspan(offset), member);
-    // Members get the same check as object files before anything uses them.
-    if (!coff || (check == MemberCheck::refuse && !coff->verify())) {
-      text << "Could not build member '" << member << "' in library file '" << name << "'. ";
-      reportError("Archive::make()", text);
-      return nullptr;
+    std::unique_ptr<Coff> coff = buildMember(bytes, offset, name);
+    if (!coff) return false;
+    const std::uint32_t size = coff->size();
+    if (cForm == Form::whole) {
+      cMembers.push_back(std::move(coff));
+    } else {
+      // A member that failed the check is checked again, aloud, by the
+      // caller that shows it.
+      const bool checked = cCheck == MemberCheck::refuse || coff->verify(msgNone);
+      indexExternals(*coff, cRecords.size(), cMemberOf, duplicates);
+      cRecords.push_back({std::move(name), static_cast<std::size_t>(offset), size,
+                          coff->cFileHdr.f_timdat, checked});
     }
-    offset += coff->size();
-    archive->cMembers.push_back(std::move(coff));
-    library.release(static_cast<std::size_t>(std::min<std::uint64_t>(offset, bytes.size())));
+    offset += size;
+    if (release) {
+      library.release(static_cast<std::size_t>(std::min<std::uint64_t>(offset, bytes.size())));
+    }
   }
-  archive->makeSymbols();
-  return archive;
+  if (cForm == Form::whole) {
+    makeSymbols();
+    return true;
+  }
+  reportDuplicates(duplicates);
+  traceIndex(cMemberOf,
+             [&](std::size_t number) -> const std::string& { return cRecords[number].name; });
+  return true;
+}
+
+std::unique_ptr<Coff> Archive::buildMember(std::span<const std::uint8_t> bytes, std::size_t offset,
+                                           const std::string& name) const {
+  std::unique_ptr<Coff> coff = Coff::make(bytes.subspan(offset), name);
+  // Members get the same check as object files before anything uses them.
+  if (!coff || (cCheck == MemberCheck::refuse && !coff->verify())) {
+    std::ostringstream text;
+    text << "Could not build member '" << name << "' in library file '" << cName << "'. ";
+    reportError("Archive::make()", text);
+    return nullptr;
+  }
+  return coff;
 }
 
 bool Archive::write() {
@@ -152,50 +240,83 @@ bool Archive::write() {
 }
 
 bool Archive::makeSymbols() {
-  bool unique = true;
+  std::vector<std::string> duplicates;
   cSymbols.clear();
   for (const auto& member : cMembers) {
-    if (!member) continue;
-    for (std::size_t i = 0; i < member->cSymTbl.size(); ++i) {
-      if (i < member->cAuxKind.size() && member->cAuxKind[i] != AuxNone) continue;
-      const CoffSymbol& sym = member->cSymTbl[i].sym;
-      if (!isDefinedExtern(sym) || !hasName(sym, member->cStringTbl)) continue;
-      const std::string name = Coff::getName(sym, member->cStringTbl);
-      if (cSymbols.try_emplace(name, member.get()).second) continue;
-      std::ostringstream text;
-      text << "Symbol '" << name << "' has multiple external definitions.";
-      reportError("Archive::makeSymbols()", text);
-      unique = false;
-    }
+    if (member) indexExternals(*member, member.get(), cSymbols, duplicates);
   }
-  if (Trace::isOn(Trace::declare("Archive::makeSymbols"))) {
-    std::cout << "  Symbols: " << std::endl;
-    for (const auto& [name, member] : cSymbols) {
-      std::cout << "    " << std::setw(15) << std::right << ("'" + name + "'") << " -> "
-                << member->cName << std::endl;
-    }
-    std::cout << std::endl;
-  }
+  const bool unique = reportDuplicates(duplicates);
+  traceIndex(cSymbols, [](const Coff* member) -> const std::string& { return member->cName; });
   return unique;
 }
 
-bool Archive::hasSymbol(const std::string& symbol) const { return cSymbols.count(symbol) != 0; }
+bool Archive::hasSymbol(const std::string& symbol) const {
+  return cForm == Form::whole ? cSymbols.count(symbol) != 0 : cMemberOf.count(symbol) != 0;
+}
+
+std::size_t Archive::memberCount() const {
+  return cForm == Form::whole ? cMembers.size() : cRecords.size();
+}
+
+std::optional<std::size_t> Archive::memberOf(const std::string& symbol) const {
+  if (cForm == Form::onDemand) {
+    const auto found = cMemberOf.find(symbol);
+    if (found == cMemberOf.end()) return std::nullopt;
+    return found->second;
+  }
+  const auto found = cSymbols.find(symbol);
+  if (found == cSymbols.end()) return std::nullopt;
+  const auto place =
+      std::find_if(cMembers.begin(), cMembers.end(),
+                   [&](const std::unique_ptr<Coff>& member) { return member.get() == found->second; });
+  return static_cast<std::size_t>(place - cMembers.begin());
+}
+
+std::unique_ptr<Coff> Archive::member(std::size_t number) const {
+  if (cForm == Form::whole) {
+    if (number >= cMembers.size() || !cMembers[number]) return nullptr;
+    return std::make_unique<Coff>(*cMembers[number]);
+  }
+  if (number >= cRecords.size()) return nullptr;
+  const MemberRecord& record = cRecords[number];
+  std::unique_ptr<Coff> coff = buildMember(cBytes->bytes(), record.offset, record.name);
+  cBytes->handBack(record.offset, record.offset + record.size);
+  return coff;
+}
 
 std::unique_ptr<Coff> Archive::getMember(const std::string& symbol) const {
+  if (cForm == Form::onDemand) {
+    const std::optional<std::size_t> number = memberOf(symbol);
+    return number ? member(*number) : nullptr;
+  }
   const auto found = cSymbols.find(symbol);
   if (found == cSymbols.end()) return nullptr;
   return std::make_unique<Coff>(*found->second);
 }
 
+std::span<const std::uint8_t> Archive::libraryBytes() const {
+  return cBytes ? cBytes->bytes() : std::span<const std::uint8_t>();
+}
+
 void Archive::print(std::ostream& out) const {
   out << "Archive: " << std::endl << "  Symbols: " << std::endl;
-  for (const auto& [name, member] : cSymbols) {
-    out << "    '" << name << "' -> " << member->cName << std::endl;
+  if (cForm == Form::whole) {
+    for (const auto& [name, member] : cSymbols) {
+      out << "    '" << name << "' -> " << member->cName << std::endl;
+    }
+  } else {
+    for (const auto& [name, number] : cMemberOf) {
+      out << "    '" << name << "' -> " << cRecords[number].name << std::endl;
+    }
   }
   out << std::endl << "  Members: " << std::endl;
-  for (std::size_t i = 0; i < cMembers.size(); ++i) {
+  for (std::size_t i = 0; i < memberCount(); ++i) {
     out << "    Member[" << i << "] = ";
-    if (cMembers[i]) cMembers[i]->print(out);
+    if (cForm == Form::whole) {
+      if (cMembers[i]) cMembers[i]->print(out);
+    } else if (const std::unique_ptr<Coff> made = member(i)) {
+      made->print(out);
+    }
     out << std::endl;
   }
 }

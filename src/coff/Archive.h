@@ -1,5 +1,7 @@
 // A library file in memory: its name, its member objects in file order and
-// an index from each external symbol a member defines to that member.
+// an index from each external symbol a member defines to that member. In the
+// on-demand form only a record of each member stays, with the library's
+// bytes, and a member is made again from them when it is asked for.
 //
 // The file: the magic "!<arch>\n", then per member a 280-byte header (name
 // 256, date 12, size 10, the bytes 0x60 0x0A) directly followed by the
@@ -7,10 +9,15 @@
 #pragma once
 
 #include "CoffFile.h"
+#include "FileBytes.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,7 +27,8 @@ class Archive {
   static constexpr std::size_t kNameFieldSize = 256;
 
   Archive() = default;
-  // A deep copy of every member, with the index rebuilt over the copies.
+  // A deep copy of every member, with the index rebuilt over the copies; the
+  // on-demand form shares the library's bytes with its copy.
   Archive(const Archive& other);
   Archive& operator=(const Archive&) = delete;
   Archive(Archive&&) = default;
@@ -31,24 +39,70 @@ class Archive {
   // refuses the whole library; the librarian, which must still list, delete
   // and replace such a member, checks the members itself.
   enum class MemberCheck { refuse, leaveToCaller };
+  // What stays of a member once it is read, checked and indexed: the whole
+  // object in cMembers (the librarian's commands that rewrite the library
+  // change them), or only its record in cRecords, the member being made
+  // again from the library's bytes on demand (the listing, the linker).
+  enum class Form { whole, onDemand };
+
+  // What the on-demand form keeps of a member without its object.
+  struct MemberRecord {
+    std::string name;
+    std::size_t offset = 0;    // of its object image in the library's bytes
+    std::uint32_t size = 0;    // of the image as read (what the reader steps over)
+    std::uint32_t timdat = 0;  // the object's time stamp
+    bool checked = false;      // it passed the object check
+  };
 
   // Reads a library; null after an error report.
   static std::unique_ptr<Archive> make(const std::string& name,
-                                       MemberCheck check = MemberCheck::refuse);
+                                       MemberCheck check = MemberCheck::refuse,
+                                       Form form = Form::whole);
   // Writes the library file cName; false after an error report.
   bool write();
-  // Rebuilds the index; false when an external symbol is defined more than
-  // once (the first definition in member order stays indexed). A symbol whose
-  // name is missing from its member's string table is not indexed.
+  // Rebuilds the index of the whole form from cMembers; false when an
+  // external symbol is defined more than once (the first definition in member
+  // order stays indexed). A symbol whose name is missing from its member's
+  // string table is not indexed.
   bool makeSymbols();
   bool hasSymbol(const std::string& symbol) const;
+  std::size_t memberCount() const;
+  // The number of the member (its place in file order) that defines the
+  // symbol; none when no member does.
+  std::optional<std::size_t> memberOf(const std::string& symbol) const;
+  // A copy of member `number`: in the on-demand form made again from the
+  // library's bytes and checked as when the library was read, its pages
+  // handed back afterwards. Null for a number past the last member, or after
+  // an error report.
+  std::unique_ptr<Coff> member(std::size_t number) const;
   // A copy of the member that defines the symbol; null when none does.
   std::unique_ptr<Coff> getMember(const std::string& symbol) const;
+  // The library's bytes that the on-demand form keeps; none in the whole form.
+  std::span<const std::uint8_t> libraryBytes() const;
   void print(std::ostream& out) const;
 
   std::string cName;
+  // The whole form.
   std::vector<std::unique_ptr<Coff>> cMembers;
   std::map<std::string, Coff*> cSymbols;  // points into cMembers
+  // The on-demand form.
+  std::vector<MemberRecord> cRecords;
+  std::map<std::string, std::size_t> cMemberOf;  // symbol -> member number
+
+ private:
+  // Reads the members from the library's bytes into this archive's form and
+  // indexes them; false after an error report.
+  bool readMembers(FileBytes& library);
+  // Makes the member whose object image starts at `offset` in the library's
+  // bytes, and checks it unless the check is left to the caller; null after
+  // an error report. The first reading and every later one go through here.
+  std::unique_ptr<Coff> buildMember(std::span<const std::uint8_t> bytes, std::size_t offset,
+                                    const std::string& name) const;
+
+  Form cForm = Form::whole;
+  MemberCheck cCheck = MemberCheck::refuse;
+  // The library's bytes, shared with copies; only in the on-demand form.
+  std::shared_ptr<const FileBytes> cBytes;
 };
 
 // The member name held by a header's 256-byte name field: up to the first

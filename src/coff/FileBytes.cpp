@@ -24,7 +24,8 @@ FileBytes::FileBytes(FileBytes&& other) noexcept
       cMapped(std::exchange(other.cMapped, 0)),
       cLead(std::exchange(other.cLead, 0)),
       cSize(std::exchange(other.cSize, 0)),
-      cReleased(std::exchange(other.cReleased, 0)) {}
+      cReleased(std::exchange(other.cReleased, 0)),
+      cFromFile(std::exchange(other.cFromFile, false)) {}
 
 FileBytes& FileBytes::operator=(FileBytes&& other) noexcept {
   if (this != &other) {
@@ -34,13 +35,14 @@ FileBytes& FileBytes::operator=(FileBytes&& other) noexcept {
     cLead = std::exchange(other.cLead, 0);
     cSize = std::exchange(other.cSize, 0);
     cReleased = std::exchange(other.cReleased, 0);
+    cFromFile = std::exchange(other.cFromFile, false);
   }
   return *this;
 }
 
 FileBytes::~FileBytes() { unmap(); }
 
-FileBytes FileBytes::read(std::FILE* file, std::int64_t offset) {
+FileBytes FileBytes::read(std::FILE* file, std::int64_t offset, Paging paging) {
   if (offset < 0) return {};
   const int descriptor = fileno(file);
   struct stat info {};
@@ -55,21 +57,24 @@ FileBytes FileBytes::read(std::FILE* file, std::int64_t offset) {
   const std::uint64_t size = static_cast<std::uint64_t>(length - offset);
   if (size > SIZE_MAX / 2) return {};
   if (regular) {
-    FileBytes mapped = mapFile(descriptor, static_cast<std::uint64_t>(offset), static_cast<std::size_t>(size));
+    FileBytes mapped =
+        mapFile(descriptor, static_cast<std::uint64_t>(offset), static_cast<std::size_t>(size), paging);
     if (mapped.cMapping != nullptr) return mapped;
   }
   return readFile(file, static_cast<std::uint64_t>(offset), static_cast<std::size_t>(size));
 }
 
 // The whole tail of the file is used, so its pages are brought in with the
-// mapping at once rather than one fault at a time.
-FileBytes FileBytes::mapFile(int descriptor, std::uint64_t offset, std::size_t size) {
+// mapping at once rather than one fault at a time, unless the caller keeps
+// only a few of them at a time.
+FileBytes FileBytes::mapFile(int descriptor, std::uint64_t offset, std::size_t size, Paging paging) {
   const std::size_t lead = static_cast<std::size_t>(offset % pageSize());
   const std::size_t mapped = roundUpToPage(lead + size);
-  void* memory = mmap(nullptr, mapped, PROT_READ, MAP_PRIVATE | MAP_POPULATE, descriptor,
-                      static_cast<off_t>(offset - lead));
+  const int populate = paging == Paging::atOnce ? MAP_POPULATE : 0;
+  void* memory =
+      mmap(nullptr, mapped, PROT_READ, MAP_PRIVATE | populate, descriptor, static_cast<off_t>(offset - lead));
   if (memory == MAP_FAILED) return {};
-  return FileBytes(static_cast<std::uint8_t*>(memory), mapped, lead, size);
+  return FileBytes(static_cast<std::uint8_t*>(memory), mapped, lead, size, true);
 }
 
 // One read into an anonymous mapping of our own, whose pages can be handed
@@ -78,7 +83,7 @@ FileBytes FileBytes::readFile(std::FILE* file, std::uint64_t offset, std::size_t
   const std::size_t mapped = roundUpToPage(size);
   void* memory = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (memory == MAP_FAILED) return {};
-  FileBytes bytes(static_cast<std::uint8_t*>(memory), mapped, 0, size);
+  FileBytes bytes(static_cast<std::uint8_t*>(memory), mapped, 0, size, false);
   if (fseeko(file, static_cast<off_t>(offset), SEEK_SET) != 0 || std::fread(memory, 1, size, file) != size) {
     return {};
   }
@@ -95,8 +100,16 @@ void FileBytes::release(std::size_t position) {
   cReleased = end;
 }
 
+void FileBytes::handBack(std::size_t begin, std::size_t end) const {
+  end = std::min(end, cSize);
+  if (!cFromFile || begin >= end) return;
+  const std::size_t first = (cLead + begin) / pageSize() * pageSize();
+  madvise(cMapping + first, roundUpToPage(cLead + end) - first, MADV_DONTNEED);
+}
+
 void FileBytes::unmap() {
   if (cMapping != nullptr) munmap(cMapping, cMapped);
   cMapping = nullptr;
   cMapped = cLead = cSize = cReleased = 0;
+  cFromFile = false;
 }

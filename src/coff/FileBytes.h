@@ -18,23 +18,36 @@ class FileBytes {
   FileBytes& operator=(FileBytes&& other) noexcept;
   ~FileBytes();
 
+  // When the pages of a mapped file come into memory: all with the mapping,
+  // or each when it is first touched (a reader that hands pages back as it
+  // goes then never holds the whole file).
+  enum class Paging { atOnce, asTouched };
+
   // The bytes of the open file from `offset` to its end. A file that cannot
   // be read, or an offset at or past its end, gives no bytes; a stream that
   // cannot tell its length (a pipe) gives none either.
-  static FileBytes read(std::FILE* file, std::int64_t offset);
+  static FileBytes read(std::FILE* file, std::int64_t offset, Paging paging = Paging::atOnce);
 
   std::span<const std::uint8_t> bytes() const {
     return cMapping != nullptr ? std::span<const std::uint8_t>(cMapping + cLead, cSize) : std::span<const std::uint8_t>();
   }
   // The memory of the bytes before `position` goes back to the system: a
   // library is read front to back, and its members never point backwards.
-  // Those bytes are not read again afterwards.
+  // Bytes of memory of our own are gone then; a file's are read again from
+  // the file when touched (see fromFile).
   void release(std::size_t position);
+  // True when the bytes are a mapping of the file itself, whose pages come
+  // back from the file after they were handed back.
+  bool fromFile() const { return cFromFile; }
+  // The memory of every page that holds a byte of [begin, end) goes back to
+  // the system, when the bytes are a file's: a library member made again on
+  // demand hands back its pages afterwards. Bytes of memory of our own stay.
+  void handBack(std::size_t begin, std::size_t end) const;
 
  private:
-  FileBytes(std::uint8_t* mapping, std::size_t mapped, std::size_t lead, std::size_t size)
-      : cMapping(mapping), cMapped(mapped), cLead(lead), cSize(size) {}
-  static FileBytes mapFile(int descriptor, std::uint64_t offset, std::size_t size);
+  FileBytes(std::uint8_t* mapping, std::size_t mapped, std::size_t lead, std::size_t size, bool fromFile)
+      : cMapping(mapping), cMapped(mapped), cLead(lead), cSize(size), cFromFile(fromFile) {}
+  static FileBytes mapFile(int descriptor, std::uint64_t offset, std::size_t size, Paging paging);
   static FileBytes readFile(std::FILE* file, std::uint64_t offset, std::size_t size);
   void unmap();
 
@@ -43,4 +56,5 @@ class FileBytes {
   std::size_t cLead = 0;             // the bytes before the offset's byte on its page
   std::size_t cSize = 0;             // the bytes from the offset to the end of the file
   std::size_t cReleased = 0;         // the part of the mapping handed back, whole pages
+  bool cFromFile = false;            // a mapping of the file, not memory of our own
 };

@@ -8,7 +8,9 @@
 
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -72,20 +74,23 @@ class MemberImport {
     }
   }
 
+  // A member of one of the libraries: the library and the member's number.
+  using Member = std::pair<const Archive*, std::size_t>;
+
   // The next member to import: the one the first library holding the
-  // byte-wise smallest missing name indexes under it. Null when none is
+  // byte-wise smallest missing name indexes under it. None when none is
   // left. A member already imported is never taken twice (a name the library
   // index holds but the member does not define stays missing).
-  std::unique_ptr<Coff> next(std::string& symbol) {
+  std::optional<Member> next(std::string& symbol) {
     while (!cCandidates.empty()) {
       const auto [name, archive] = *cCandidates.begin();
       cCandidates.erase(cCandidates.begin());
-      const Coff* member = archive->cSymbols.at(name);
+      const Member member(archive, *archive->memberOf(name));
       if (!cImported.insert(member).second) continue;
       symbol = name;
-      return archive->getMember(name);
+      return member;
     }
-    return nullptr;
+    return std::nullopt;
   }
 
  private:
@@ -99,7 +104,7 @@ class MemberImport {
   const std::list<std::unique_ptr<Archive>>& cArchives;
   std::set<std::string> cDefined;
   std::map<std::string, const Archive*> cCandidates;
-  std::set<const Coff*> cImported;  // members of the archives, by identity
+  std::set<Member> cImported;
 };
 
 }  // namespace
@@ -123,7 +128,10 @@ bool Linker::readObjectFiles(std::string& error) {
 bool Linker::openLibraryFiles(std::string& error) {
   if (!locateAll(cLibraryFile, cLibPath, error)) return false;
   for (const std::string& name : cLibraryFile) {
-    std::unique_ptr<Archive> archive = Archive::make(name);
+    // The libraries keep no member: the few that the link imports are made
+    // again from the library's bytes.
+    std::unique_ptr<Archive> archive =
+        Archive::make(name, Archive::MemberCheck::refuse, Archive::Form::onDemand);
     if (!archive) return false;
     cArchives.push_back(std::move(archive));
   }
@@ -135,7 +143,9 @@ bool Linker::importLibraryMembers(std::string&) {
   MemberImport import(cArchives);
   for (const auto& input : cCoff) import.add(*input);
   std::string symbol;
-  while (std::unique_ptr<Coff> member = import.next(symbol)) {
+  while (const auto chosen = import.next(symbol)) {
+    std::unique_ptr<Coff> member = chosen->first->member(chosen->second);
+    if (!member) return false;
     if (tracing) {
       std::cout << "Linker::importLibraryMembers() - member '" << member->cName
                 << "' for symbol '" << symbol << "'" << std::endl;

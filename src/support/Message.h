@@ -13,6 +13,7 @@ enum MessageKind : int {
   msgError = 0,           // "Error - ", always printed, also when quiet
   msgVerboseWarning = 1,  // "Warning - ", printed only when verbose and not quiet
   msgWarning = 2,         // "Warning - ", printed unless quiet
+  msgNone = 3,            // neither counted nor printed: only the outcome of a check is wanted
 };
 
 class Message {

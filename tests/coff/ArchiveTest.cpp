@@ -9,8 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <span>
 #include <sstream>
 
 using namespace cofftest;
@@ -413,6 +418,245 @@ TEST_F(ArchiveTest, PrintAndTrace) {
   const std::string trace = captureOutput([&] { read.archive->makeSymbols(); });
   Trace::set("Archive::makeSymbols", 0);
   EXPECT_EQ(trace, "  Symbols: \n               '_a' -> a.o\n     '_longer_name' -> a.o\n\n");
+}
+
+// The on-demand form: per member only its record stays, and a member is made
+// again from the library's bytes, equal to the whole form's member field by
+// field, with the index giving member numbers.
+class OnDemandArchiveTest : public ArchiveTest {
+ protected:
+  struct Forms {
+    Opened whole;
+    Opened onDemand;
+  };
+  Forms openBoth(const std::string& path,
+                 Archive::MemberCheck check = Archive::MemberCheck::refuse) {
+    Forms forms;
+    forms.whole.output = captureOutput([&] { forms.whole.archive = Archive::make(path, check); });
+    forms.onDemand.output = captureOutput(
+        [&] { forms.onDemand.archive = Archive::make(path, check, Archive::Form::onDemand); });
+    return forms;
+  }
+};
+
+TEST_F(OnDemandArchiveTest, MembersAndRecordsEqualTheWholeForm) {
+  LibraryBuilder builder;
+  builder.member("a.o", member({"_a1", "_a2"}, 11));
+  builder.member("sub/b.o", member({"a_very_long_external_name"}, 5));
+  builder.member("c.o", member({}, 4294967295u));
+  builder.member("d.o", member({"_d"}, 0));
+  const Forms forms = openBoth(library(builder.bytes()));
+  ASSERT_TRUE(forms.whole.archive && forms.onDemand.archive);
+  EXPECT_EQ(forms.onDemand.output, "");
+  const Archive& whole = *forms.whole.archive;
+  const Archive& onDemand = *forms.onDemand.archive;
+  EXPECT_TRUE(onDemand.cMembers.empty());
+  EXPECT_TRUE(onDemand.cSymbols.empty());
+  EXPECT_FALSE(onDemand.libraryBytes().empty());
+  EXPECT_TRUE(whole.libraryBytes().empty());
+  ASSERT_EQ(onDemand.memberCount(), 4u);
+  ASSERT_EQ(whole.memberCount(), 4u);
+
+  const std::uint32_t stamps[] = {11, 5, 4294967295u, 0};
+  std::size_t offset = 8;
+  for (std::size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const Coff& expected = *whole.cMembers[i];
+    const Archive::MemberRecord& record = onDemand.cRecords[i];
+    offset += Archive::kHeaderSize;
+    EXPECT_EQ(record.name, expected.cName);
+    EXPECT_EQ(record.offset, offset);
+    EXPECT_EQ(record.size, expected.size());
+    EXPECT_EQ(record.timdat, stamps[i]);
+    EXPECT_TRUE(record.checked);
+    offset += record.size;
+    const std::unique_ptr<Coff> made = onDemand.member(i);
+    ASSERT_NE(made, nullptr);
+    expectSameObject(expected, *made);
+    expectSameObject(expected, *whole.member(i));
+  }
+  EXPECT_EQ(offset, builder.bytes().size());
+  EXPECT_EQ(onDemand.cRecords[1].name, "sub\\b.o");
+  EXPECT_EQ(onDemand.member(4), nullptr);
+  EXPECT_EQ(whole.member(4), nullptr);
+
+  // The same index, by member number.
+  const std::map<std::string, std::size_t> expectedIndex = {
+      {"_a1", 0}, {"_a2", 0}, {"a_very_long_external_name", 1}, {"_d", 3}};
+  EXPECT_EQ(onDemand.cMemberOf, expectedIndex);
+  for (const auto& [symbol, number] : expectedIndex) {
+    SCOPED_TRACE(symbol);
+    EXPECT_TRUE(onDemand.hasSymbol(symbol));
+    EXPECT_EQ(onDemand.memberOf(symbol), number);
+    EXPECT_EQ(whole.memberOf(symbol), number);
+    EXPECT_EQ(whole.cSymbols.at(symbol), whole.cMembers[number].get());
+    const std::unique_ptr<Coff> found = onDemand.getMember(symbol);
+    ASSERT_NE(found, nullptr);
+    expectSameObject(*whole.cMembers[number], *found);
+  }
+  for (const char* missing : {"_undef", "_nothing", ".code"}) {
+    EXPECT_FALSE(onDemand.hasSymbol(missing));
+    EXPECT_EQ(onDemand.memberOf(missing), std::nullopt);
+    EXPECT_EQ(whole.memberOf(missing), std::nullopt);
+    EXPECT_EQ(onDemand.getMember(missing), nullptr);
+  }
+
+  // A copy shares the library's bytes and makes the same members.
+  const Archive copy(onDemand);
+  EXPECT_EQ(copy.libraryBytes().data(), onDemand.libraryBytes().data());
+  EXPECT_EQ(copy.cMemberOf, expectedIndex);
+  expectSameObject(*whole.cMembers[3], *copy.getMember("_d"));
+}
+
+TEST_F(OnDemandArchiveTest, AMemberAskedForTwiceIsMadeTwice) {
+  LibraryBuilder builder;
+  builder.member("a.o", member({"_a"}));
+  builder.member("b.o", member({"_b"}));
+  const std::string path = library(builder.bytes());
+  const Opened read = open(path);
+  std::unique_ptr<Archive> archive;
+  const std::string output = captureOutput(
+      [&] { archive = Archive::make(path, Archive::MemberCheck::refuse, Archive::Form::onDemand); });
+  ASSERT_TRUE(read.archive && archive);
+  EXPECT_EQ(output, "");
+  auto first = archive->getMember("_b");
+  auto second = archive->member(1);
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(first.get(), second.get());
+  first->removeSection(".code");
+  first->cName = "changed";
+  expectSameObject(*read.archive->cMembers[1], *second);
+  expectSameObject(*read.archive->cMembers[1], *archive->getMember("_b"));
+}
+
+// Errors while reading come in the same words and order in both forms: the
+// duplicate definitions after every member was read, none when a member
+// cannot be read.
+TEST_F(OnDemandArchiveTest, ReadErrorsAreTheWholeForms) {
+  LibraryBuilder duplicates;
+  duplicates.member("one.o", member({"_main"}));
+  duplicates.member("two.o", member({"_main", "_other", "_main2"}));
+  duplicates.member("three.o", member({"_main2", "_main"}));
+  LibraryBuilder duplicatesThenBad = duplicates;
+  duplicatesThenBad.member("bad.o", std::string("not an object at all"));
+  ObjectBuilder badReloc = member({"_a"});
+  const_cast<testsupport::SectionBuilder&>(badReloc.sections()[0]).reloc(0, 99, 0, 4);
+  LibraryBuilder checkFails;
+  checkFails.member("one.o", member({"_main"}));
+  checkFails.member("bad.o", badReloc);
+  const std::string cases[] = {duplicates.bytes(), duplicatesThenBad.bytes(), checkFails.bytes(),
+                               "!<arc", "!<arch>\r"};
+  for (const std::string& bytes : cases) {
+    const Forms forms = openBoth(library(bytes));
+    EXPECT_NE(forms.whole.output, "");
+    EXPECT_EQ(forms.onDemand.output, forms.whole.output);
+    EXPECT_EQ(forms.onDemand.archive == nullptr, forms.whole.archive == nullptr);
+  }
+  const Forms forms = openBoth(library(duplicates.bytes()));
+  ASSERT_NE(forms.onDemand.archive, nullptr);
+  EXPECT_EQ(forms.onDemand.output,
+            "Error - Symbol '_main' has multiple external definitions.\n"
+            "Error - Symbol '_main2' has multiple external definitions.\n"
+            "Error - Symbol '_main' has multiple external definitions.\n");
+  EXPECT_EQ(forms.onDemand.archive->memberOf("_main"), 0u);
+  EXPECT_EQ(forms.onDemand.archive->memberOf("_main2"), 1u);
+  EXPECT_EQ(forms.onDemand.archive->memberOf("_other"), 1u);
+}
+
+// Left to the caller, the check only marks the record: nothing is reported
+// while reading, and the member made again reports as the caller asks.
+TEST_F(OnDemandArchiveTest, MembersLeftToTheCallerAreMarked) {
+  ObjectBuilder badReloc = member({"_a"});
+  const_cast<testsupport::SectionBuilder&>(badReloc.sections()[0]).reloc(0, 99, 0, 4);
+  ObjectBuilder badName = member({"_b"});
+  badName.symbol("_x", 0, 1, 0, 2).setNameOffset(999);
+  LibraryBuilder builder;
+  builder.member("bad.o", badReloc);
+  builder.member("good.o", member({"_g"}));
+  builder.member("n.o", badName);
+  const Forms forms = openBoth(library(builder.bytes()), Archive::MemberCheck::leaveToCaller);
+  ASSERT_TRUE(forms.whole.archive && forms.onDemand.archive);
+  EXPECT_EQ(forms.onDemand.output, "");
+  const Archive& onDemand = *forms.onDemand.archive;
+  ASSERT_EQ(onDemand.cRecords.size(), 3u);
+  EXPECT_FALSE(onDemand.cRecords[0].checked);
+  EXPECT_TRUE(onDemand.cRecords[1].checked);
+  EXPECT_FALSE(onDemand.cRecords[2].checked);
+  EXPECT_EQ(onDemand.cMemberOf,
+            (std::map<std::string, std::size_t>{{"_a", 0}, {"_g", 1}, {"_b", 2}}));
+  EXPECT_EQ(Message::warningCount(), 0u);
+  const std::string warnings = captureOutput([&] {
+    for (std::size_t i = 0; i < 3; ++i) {
+      const std::unique_ptr<Coff> made = onDemand.member(i);
+      ASSERT_NE(made, nullptr);
+      expectSameObject(*forms.whole.archive->cMembers[i], *made);
+      EXPECT_EQ(made->verify(msgWarning), onDemand.cRecords[i].checked);
+    }
+  });
+  EXPECT_EQ(warnings,
+            "Warning - Coff file 'bad.o', section '.code' reloc[1] has an invalid r_symndx.\n"
+            "Warning - Coff file 'n.o' symbol[5] has an invalid n_offset.\n");
+  EXPECT_EQ(Message::errorCount(), 0);
+}
+
+// The resident size of the mapping that holds `address`, from the process's
+// own memory map.
+std::size_t residentBytesAt(const void* address) {
+  std::ifstream maps("/proc/self/smaps");
+  const auto wanted = reinterpret_cast<std::uintptr_t>(address);
+  std::string line;
+  bool inside = false;
+  while (std::getline(maps, line)) {
+    std::uintptr_t start = 0;
+    std::uintptr_t end = 0;
+    char dash = 0;
+    std::istringstream fields(line);
+    if (fields >> std::hex >> start >> dash >> end && dash == '-') {
+      inside = start <= wanted && wanted < end;
+    } else if (inside && line.rfind("Rss:", 0) == 0) {
+      return std::stoul(line.substr(4)) * 1024;
+    }
+  }
+  ADD_FAILURE() << "no mapping holds the address";
+  return 0;
+}
+
+// The library's pages go back as its members are read, and a member made
+// again hands its pages back afterwards: the index and a few pages stay, not
+// the library.
+TEST_F(OnDemandArchiveTest, TheLibrarysPagesAreHandedBack) {
+  constexpr std::size_t kMembers = 48;
+  constexpr std::size_t kCodeBytes = 100000;
+  LibraryBuilder builder;
+  for (std::size_t m = 0; m < kMembers; ++m) {
+    ObjectBuilder object = member({"_m" + std::to_string(m)});
+    const_cast<testsupport::SectionBuilder&>(object.sections()[0])
+        .data(std::string(kCodeBytes, static_cast<char>(m)));
+    builder.member("m" + std::to_string(m) + ".o", object);
+  }
+  const std::string path = library(builder.bytes());
+  std::unique_ptr<Archive> archive;
+  EXPECT_EQ(captureOutput([&] {
+              archive = Archive::make(path, Archive::MemberCheck::refuse, Archive::Form::onDemand);
+            }),
+            "");
+  ASSERT_NE(archive, nullptr);
+  const std::span<const std::uint8_t> bytes = archive->libraryBytes();
+  ASSERT_EQ(bytes.size(), builder.bytes().size());
+  ASSERT_GT(bytes.size(), 4u << 20);
+  // Less than the release step (1 MiB) and a member stay after reading.
+  constexpr std::size_t kStays = (1u << 20) + 2 * kCodeBytes;
+  EXPECT_LT(residentBytesAt(bytes.data()), kStays);
+  for (std::size_t m = kMembers; m-- > 0;) {
+    const std::unique_ptr<Coff> made = archive->member(m);
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(made->cRawData.at(".code").size(), kCodeBytes);
+    EXPECT_EQ(made->cRawData.at(".code").data()[kCodeBytes - 1], static_cast<std::uint8_t>(m));
+    EXPECT_LT(residentBytesAt(bytes.data()), kStays) << m;
+  }
+  // The bytes stay readable: pages handed back come again from the file.
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+            builder.bytes());
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
-// The library reader on arbitrary bytes; a library it accepts is written
-// and read back, and must hold the same members and index.
+// The library reader on arbitrary bytes, in both forms: the on-demand form
+// accepts what the whole form accepts, with the same index, and makes again
+// every member the index names, equal in size to the whole form's; a library
+// accepted is written and read back, and must hold the same members and
+// index.
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "Archive.h"
@@ -33,10 +37,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string input = scratchName("in");
   if (!writeFile(input, data, size)) return 0;
   std::unique_ptr<Archive> archive = Archive::make(input);
+  const std::unique_ptr<Archive> onDemand =
+      Archive::make(input, Archive::MemberCheck::refuse, Archive::Form::onDemand);
+  const std::unique_ptr<Archive> unchecked =
+      Archive::make(input, Archive::MemberCheck::leaveToCaller, Archive::Form::onDemand);
   std::remove(input.c_str());
+  if (!onDemand != !archive) __builtin_trap();
+  if (onDemand && !unchecked) __builtin_trap();
+  if (unchecked) {
+    // Every member made again, even one that fails the check.
+    for (std::size_t i = 0; i < unchecked->memberCount(); ++i) {
+      const std::unique_ptr<Coff> member = unchecked->member(i);
+      if (!member || member->size() != unchecked->cRecords[i].size) __builtin_trap();
+      if (member->verify(msgNone) != unchecked->cRecords[i].checked) __builtin_trap();
+    }
+  }
   if (!archive) return 0;
+  if (onDemand->memberCount() != archive->memberCount()) __builtin_trap();
+  if (onDemand->cMemberOf.size() != archive->cSymbols.size()) __builtin_trap();
   for (const auto& [symbol, member] : archive->cSymbols) {
     if (!archive->hasSymbol(symbol) || !archive->getMember(symbol)) __builtin_trap();
+    const std::optional<std::size_t> number = onDemand->memberOf(symbol);
+    if (!number || number != archive->memberOf(symbol)) __builtin_trap();
+    const std::unique_ptr<Coff> made = onDemand->getMember(symbol);
+    if (!made || made->size() != member->size() || made->cName != member->cName) __builtin_trap();
   }
   archive->cName = scratchName("out");
   if (!archive->write()) __builtin_trap();

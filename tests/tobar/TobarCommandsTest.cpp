@@ -164,6 +164,19 @@ TEST_F(TobarCommands, ListOfALongNamePushesTheSizeColumnRight) {
                                " Date: Sun Sep  9 01:46:40 2001 \n" + summary(0));
 }
 
+// Two definitions of a symbol are reported before the listing, which still
+// shows every member; the dates follow each member's own stamp.
+TEST_F(TobarCommands, ListOfALibraryWithTwoDefinitionsReportsThemFirst) {
+  putLibrary({{"a.o", &a}, {"b.o", &b}, {"again.o", &a}, {"c.o", &c}});
+  const auto result = run({"/t", "app.lib"});
+  EXPECT_EQ(result.output, banner() + "Error - Symbol '_a' has multiple external definitions.\n" +
+                               listingLine("a.o", a, "Sun Sep 13 12:26:40 2020") +
+                               listingLine("b.o", b, "Sun Sep  9 01:46:40 2001") +
+                               listingLine("again.o", a, "Sun Sep 13 12:26:40 2020") +
+                               listingLine("c.o", c, "Sun Sep  9 01:46:40 2001") + summary(1));
+  EXPECT_EQ(result.status, 1);
+}
+
 TEST_F(TobarCommands, QuietListPrintsNothingAndSucceeds) {
   putLibrary({{"a.o", &a}});
   const auto result = run({"/q", "/t", "app.lib"});

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -44,8 +45,9 @@ void reportError(const char* where, const std::string& text) {
 // The librarian reads members without refusing the library for one that
 // fails the object check, so that it can still list, delete and replace it;
 // each command checks the members it shows, keeps or hands out itself.
-std::unique_ptr<Archive> readLibrary(const std::string& name) {
-  return Archive::make(name, Archive::MemberCheck::leaveToCaller);
+std::unique_ptr<Archive> readLibrary(const std::string& name,
+                                     Archive::Form form = Archive::Form::whole) {
+  return Archive::make(name, Archive::MemberCheck::leaveToCaller, form);
 }
 
 // The members a rewritten library keeps must pass the object check: the
@@ -79,16 +81,33 @@ std::string plainFileName(const std::string& stored) {
   return std::string(name);
 }
 
-// ctime's text without its line end; the platform's local time.
-std::string dateText(std::uint32_t stamp) {
-  const std::time_t time = static_cast<std::time_t>(stamp);
-  const char* text = std::ctime(&time);
-  if (text == nullptr) return "(unknown date)";
-  std::string date = text;
-  const std::size_t newline = date.find('\n');
-  if (newline != std::string::npos) date.resize(newline);
-  return date;
-}
+// ctime's text without its line end; the platform's local time. The text
+// of the last stamp is kept: the members of a library mostly share theirs,
+// and ctime costs more than the rest of a listing's line.
+class DateText {
+ public:
+  const std::string& of(std::uint32_t stamp) {
+    if (!cText || stamp != cStamp) {
+      cStamp = stamp;
+      cText = make(stamp);
+    }
+    return *cText;
+  }
+
+ private:
+  static std::string make(std::uint32_t stamp) {
+    const std::time_t time = static_cast<std::time_t>(stamp);
+    const char* text = std::ctime(&time);
+    if (text == nullptr) return "(unknown date)";
+    std::string date = text;
+    const std::size_t newline = date.find('\n');
+    if (newline != std::string::npos) date.resize(newline);
+    return date;
+  }
+
+  std::uint32_t cStamp = 0;
+  std::optional<std::string> cText;
+};
 
 }  // namespace
 
@@ -225,16 +244,21 @@ bool Archiver::cmdCreate() {
 }
 
 bool Archiver::cmdList() {
-  const std::unique_ptr<Archive> archive = readLibrary(cArchive);
+  // The listing needs no member kept: each line comes from the member's
+  // record, and a member that failed the check is made again to show why.
+  const std::unique_ptr<Archive> archive = readLibrary(cArchive, Archive::Form::onDemand);
   if (!archive) return false;
   if (Message::isQuiet()) return true;
-  for (const auto& member : archive->cMembers) {
-    if (!member) continue;
+  DateText dates;
+  for (std::size_t number = 0; number < archive->cRecords.size(); ++number) {
+    const Archive::MemberRecord& record = archive->cRecords[number];
     // A listing shows every member; one the linker would refuse is flagged.
-    member->verify(msgWarning);
-    const std::string quoted = "'" + member->cName + "'";
+    if (!record.checked) {
+      if (const std::unique_ptr<Coff> member = archive->member(number)) member->verify(msgWarning);
+    }
+    const std::string quoted = "'" + record.name + "'";
     std::printf("Member: %-25s  Size: %-6d Date: %s \n", quoted.c_str(),
-                static_cast<int>(member->size()), dateText(member->cFileHdr.f_timdat).c_str());
+                static_cast<int>(record.size), dates.of(record.timdat).c_str());
   }
   return true;
 }

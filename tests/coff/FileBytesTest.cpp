@@ -1,0 +1,49 @@
+// The bytes of a file in memory: a mapping of the file itself, whose pages
+// come back from the file after they were handed back, or memory of our own
+// for a stream that is no file, whose bytes must stay.
+#include "FileBytes.h"
+#include "FileHandle.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::string text(const FileBytes& bytes) {
+  return std::string(reinterpret_cast<const char*>(bytes.bytes().data()), bytes.bytes().size());
+}
+
+TEST(FileBytes, AFilesPagesHandedBackComeAgainFromTheFile) {
+  testsupport::TempDir dir;
+  std::string contents;
+  for (int i = 0; i < 40000; ++i) contents += std::to_string(i) + ",";
+  testsupport::writeFile(dir.file("data"), contents);
+  const FileHandle file = openInputFile(dir.file("data"), "rb");
+  ASSERT_TRUE(file);
+  for (const FileBytes::Paging paging : {FileBytes::Paging::atOnce, FileBytes::Paging::asTouched}) {
+    const FileBytes bytes = FileBytes::read(file.get(), 7, paging);
+    EXPECT_TRUE(bytes.fromFile());
+    EXPECT_EQ(text(bytes), contents.substr(7));
+    bytes.handBack(0, 10000);
+    bytes.handBack(50000, 60000);
+    bytes.handBack(100, 50);                // empty
+    bytes.handBack(0, contents.size() * 2);  // past the end
+    EXPECT_EQ(text(bytes), contents.substr(7));
+  }
+}
+
+TEST(FileBytes, MemoryOfOurOwnKeepsItsBytes) {
+  std::string contents(20000, 'x');
+  for (std::size_t i = 0; i < contents.size(); i += 7) contents[i] = static_cast<char>(i);
+  FileHandle stream(fmemopen(contents.data(), contents.size(), "rb"));
+  ASSERT_TRUE(stream);
+  const FileBytes bytes = FileBytes::read(stream.get(), 3, FileBytes::Paging::asTouched);
+  EXPECT_FALSE(bytes.fromFile());
+  bytes.handBack(0, contents.size());
+  EXPECT_EQ(text(bytes), contents.substr(3));
+}
+
+}  // namespace
