@@ -107,7 +107,6 @@ bool Hex::build(const Coff& coff, const std::vector<CoffSectionView>& contents,
     error = "Section '" + *beyond + "' lies beyond the 32-bit byte address space.";
     return false;
   }
-  if (!ranges.empty() && runs.empty()) return false;
   // The order the writer takes them in: by address, runs of the same address
   // in the order of their sections' names.
   std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) {
@@ -119,6 +118,7 @@ bool Hex::build(const Coff& coff, const std::vector<CoffSectionView>& contents,
   for (const Run& run : runs) {
     cRanges.emplace_back(run.address, run.view->bytes.subspan(run.offset, run.length), run.padded);
   }
+  if (!ranges.empty() && cRanges.empty()) return false;
 
   // The hex files lie beside the object file and are named after it.
   const FileName object(coff.cName);
