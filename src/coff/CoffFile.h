@@ -5,6 +5,7 @@
 #pragma once
 
 #include "CoffRecords.h"
+#include "CoffSectionView.h"
 #include "Message.h"
 #include "RawData.h"
 
@@ -19,6 +20,8 @@
 
 // String-table offset -> string (without its NUL byte).
 using CoffStringTable = std::map<std::int32_t, std::string>;
+
+class FileBytes;
 
 class Coff {
  public:
@@ -63,6 +66,18 @@ class Coff {
   // first byte to the end of what may be read (for a library member, the end
   // of the library). Null after an error report.
   static std::unique_ptr<Coff> make(std::span<const std::uint8_t> image, const std::string& name);
+  // Reads as the two above do, without copying the contents of the sections
+  // that the image holds: cRawData keeps only the contents that make() fills
+  // with zeros (sections without bytes in the file), and `contents` gets one
+  // entry for each name that make() puts in cRawData, with the same bytes,
+  // pointing into the image or into cRawData; in the order of the sections
+  // they come from (for a name of several sections, the last with
+  // contents). They stay valid while the image (`file`) and the object's
+  // cRawData do. Empty when the result is null.
+  static std::unique_ptr<Coff> make(const std::string& fileName, FileBytes& file,
+                                    std::vector<CoffSectionView>& contents);
+  static std::unique_ptr<Coff> make(std::span<const std::uint8_t> image, const std::string& name,
+                                    std::vector<CoffSectionView>& contents);
 
   // Lays the object out for writing and stamps the current time.
   void preWrite();

@@ -58,6 +58,13 @@ class ObjectImage {
   std::uint64_t cBudget = 0;
 };
 
+std::unique_ptr<Coff> reportUnopened(const std::string& fileName) {
+  std::ostringstream text;
+  text << "Could not open Coff file '" << fileName << "' for reading." << '\0';
+  Message::reportStream(msgError, "Coff::make()", text, false);
+  return nullptr;
+}
+
 bool fail(const std::string& name, const char* what) {
   std::ostringstream text;
   text << "Coff file '" << name << "' " << what << '\0';
@@ -67,16 +74,21 @@ bool fail(const std::string& name, const char* what) {
 
 class Reader {
  public:
-  Reader(std::span<const std::uint8_t> image, const std::string& name)
-      : cImage(image), cName(name), cCoff(std::make_unique<Coff>()) {
+  // With `contents`, the contents of the sections are not copied: see
+  // Coff::make.
+  Reader(std::span<const std::uint8_t> image, const std::string& name,
+         std::vector<CoffSectionView>* contents = nullptr)
+      : cImage(image), cName(name), cCoff(std::make_unique<Coff>()), cContents(contents) {
     cCoff->cName = name;
+    if (cContents) cContents->clear();
   }
 
   std::unique_ptr<Coff> read() {
-    if (!readHeaders()) return nullptr;
-    if (!readStringTable()) return nullptr;
-    if (!readSymbolTable()) return nullptr;
-    if (!readSections()) return nullptr;
+    if (!readHeaders() || !readStringTable() || !readSymbolTable() || !readSections()) {
+      if (cContents) cContents->clear();
+      return nullptr;
+    }
+    if (cContents) finishContents();
     return std::move(cCoff);
   }
 
@@ -203,6 +215,9 @@ class Reader {
 
   bool readSections() {
     const std::uint64_t first = sizeof(CoffFileHdr) + std::uint64_t{fileHdr().f_opthdr};
+    if (cContents && cImage.holds(first, 40 * std::uint64_t{fileHdr().f_nscns})) {
+      cContents->reserve(fileHdr().f_nscns);
+    }
     for (std::uint32_t k = 1; k <= fileHdr().f_nscns; ++k) {
       CoffScnHdr hdr{};
       if (!cImage.readAt(first + 40 * std::uint64_t{k - 1}, &hdr, sizeof hdr)) {
@@ -233,11 +248,54 @@ class Reader {
       cZeroFilled += hdr.s_size;
       if (cZeroFilled > kMaxZeroFilledBytes) return false;
       cCoff->cRawData[name] = RawData(hdr.s_size);
+      if (cContents) cContents->push_back({name, {}});
       return true;
     }
     if (!cImage.holds(hdr.s_scnptr, hdr.s_size) || !cImage.take(hdr.s_size)) return false;
+    if (cContents) {
+      // The name's contents are these bytes now, not the zeros of an
+      // earlier section of the same name.
+      if (cZeroFilled != 0) cCoff->cRawData.erase(name);
+      cContents->push_back({name, std::span<const std::uint8_t>(cImage.at(hdr.s_scnptr), hdr.s_size)});
+      return true;
+    }
     cCoff->cRawData[name] = RawData(hdr.s_size, cImage.at(hdr.s_scnptr));
     return true;
+  }
+
+  // The views as make() fills cRawData: of sections of the same name, the
+  // last one with contents wins. A view left empty by readRawData stands for
+  // zeros, which cRawData holds by now.
+  void finishContents() {
+    std::vector<CoffSectionView>& contents = *cContents;
+    if (cCoff->cScnHdr.size() < fileHdr().f_nscns) dropOverwritten(contents);
+    for (CoffSectionView& view : contents) {
+      if (!view.bytes.empty()) continue;
+      const RawData& zeros = cCoff->cRawData.at(view.name);
+      view.bytes = std::span<const std::uint8_t>(zeros.data(), zeros.size());
+    }
+  }
+
+  // Some names stand for more than one section: each name keeps the view of
+  // its last section, at that section's place.
+  static void dropOverwritten(std::vector<CoffSectionView>& contents) {
+    std::vector<std::uint32_t> order(contents.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&contents](std::uint32_t a, std::uint32_t b) {
+      const int names = contents[a].name.compare(contents[b].name);
+      return names != 0 ? names < 0 : a < b;
+    });
+    std::vector<bool> dropped(contents.size(), false);
+    for (std::size_t i = 0; i + 1 < order.size(); ++i) {
+      if (contents[order[i]].name == contents[order[i + 1]].name) dropped[order[i]] = true;
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < contents.size(); ++i) {
+      if (dropped[i]) continue;
+      if (kept != i) contents[kept] = std::move(contents[i]);
+      ++kept;
+    }
+    contents.resize(kept);
   }
 
   // The `count` records of a section at `pointer`: full records as they stand,
@@ -289,6 +347,7 @@ class Reader {
   ObjectImage cImage;
   std::string cName;
   std::unique_ptr<Coff> cCoff;
+  std::vector<CoffSectionView>* cContents = nullptr;
   bool cShortForm = false;
   std::uint64_t cNextString = 4;  // the next free string-table offset
   std::uint64_t cZeroFilled = 0;
@@ -298,13 +357,17 @@ class Reader {
 
 std::unique_ptr<Coff> Coff::make(const std::string& fileName) {
   const FileHandle file = openInputFile(fileName, "rb");
-  if (!file) {
-    std::ostringstream text;
-    text << "Could not open Coff file '" << fileName << "' for reading." << '\0';
-    Message::reportStream(msgError, "Coff::make()", text, false);
-    return nullptr;
-  }
+  if (!file) return reportUnopened(fileName);
   return make(file.get(), 0, fileName);
+}
+
+std::unique_ptr<Coff> Coff::make(const std::string& fileName, FileBytes& file,
+                                 std::vector<CoffSectionView>& contents) {
+  contents.clear();
+  const FileHandle handle = openInputFile(fileName, "rb");
+  if (!handle) return reportUnopened(fileName);
+  file = FileBytes::read(handle.get(), 0);
+  return make(file.bytes(), fileName, contents);
 }
 
 std::unique_ptr<Coff> Coff::make(std::FILE* file, std::int64_t offset, const std::string& name) {
@@ -314,4 +377,9 @@ std::unique_ptr<Coff> Coff::make(std::FILE* file, std::int64_t offset, const std
 
 std::unique_ptr<Coff> Coff::make(std::span<const std::uint8_t> image, const std::string& name) {
   return Reader(image, name).read();
+}
+
+std::unique_ptr<Coff> Coff::make(std::span<const std::uint8_t> image, const std::string& name,
+                                 std::vector<CoffSectionView>& contents) {
+  return Reader(image, name, &contents).read();
 }

@@ -13,6 +13,7 @@
 #include "HexRange.h"
 
 class Coff;
+struct CoffSectionView;
 
 enum HexFormat : int {
   INHX8M = 0,  // byte addresses below 64 KB, one ".hex" file
@@ -25,7 +26,15 @@ class Hex {
   // Fills the image from the object, cut to the word-address ranges when
   // there are any. False when ranges were given and select nothing (`error`
   // stays empty), or when the object cannot be converted (`error` says why).
+  // The runs hold copies of their bytes.
   bool build(const Coff& coff, const std::vector<AddrRange>& ranges, std::string& error);
+  // The same from the contents of the sections as Coff::make gives them
+  // without copies (one view per name, in name order; views of names that
+  // have no section header are passed over): the runs point into those
+  // bytes, which must outlive the image. The same runs as above, the same
+  // bytes at the same addresses.
+  bool build(const Coff& coff, const std::vector<CoffSectionView>& contents,
+             const std::vector<AddrRange>& ranges, std::string& error);
   // Orders the runs by start address (runs of equal start keep their order).
   void sortRanges();
 

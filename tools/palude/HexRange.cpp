@@ -1,9 +1,61 @@
 #include "HexRange.h"
 
+#include <cstring>
+#include <utility>
+
 #include "StringUtil.h"
+
+HexRange::HexRange(std::uint32_t start, const RawData& data)
+    : cStart(start), cOwned(data) {
+  cBytes = std::span<const std::uint8_t>(cOwned.data(), cOwned.size());
+}
+
+HexRange::HexRange(std::uint32_t start, std::span<const std::uint8_t> bytes, bool padded)
+    : cStart(start), cBytes(bytes), cPadded(padded) {}
+
+// A copy of a run that holds its bytes holds a copy of them; a copy of a run
+// of bytes held elsewhere points at the same bytes.
+HexRange::HexRange(const HexRange& other)
+    : cStart(other.cStart), cBytes(other.cBytes), cPadded(other.cPadded), cOwned(other.cOwned) {
+  if (other.cOwned.size() != 0) cBytes = std::span<const std::uint8_t>(cOwned.data(), cOwned.size());
+}
+
+HexRange& HexRange::operator=(const HexRange& other) {
+  if (this != &other) *this = HexRange(other);
+  return *this;
+}
+
+// The bytes a run holds keep their place when it moves; the run moved from
+// is left empty.
+HexRange::HexRange(HexRange&& other) noexcept
+    : cStart(other.cStart),
+      cBytes(std::exchange(other.cBytes, {})),
+      cPadded(std::exchange(other.cPadded, false)),
+      cOwned(std::move(other.cOwned)) {}
+
+HexRange& HexRange::operator=(HexRange&& other) noexcept {
+  if (this != &other) {
+    cStart = other.cStart;
+    cBytes = std::exchange(other.cBytes, {});
+    cPadded = std::exchange(other.cPadded, false);
+    cOwned = std::move(other.cOwned);
+  }
+  return *this;
+}
+
+void HexRange::holdBytes() {
+  if (cOwned.size() != 0 || size() == 0) return;
+  RawData bytes(size());
+  if (!cBytes.empty()) std::memcpy(bytes.data(), cBytes.data(), cBytes.size());
+  cOwned = std::move(bytes);
+  cBytes = std::span<const std::uint8_t>(cOwned.data(), cOwned.size());
+  cPadded = false;
+}
 
 void HexRange::print(std::ostream& out) const {
   out << "HexRange: cStart=" << toHexString(cStart, 2) << ", cData=" << std::endl;
-  cData.print(out);
+  RawData bytes(size());
+  for (std::uint32_t i = 0; i < size(); ++i) bytes.data()[i] = at(i);
+  bytes.print(out);
   out << std::endl;
 }

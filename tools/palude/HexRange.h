@@ -3,17 +3,41 @@
 
 #include <cstdint>
 #include <ostream>
+#include <span>
 
 #include "RawData.h"
 
 struct HexRange {
   HexRange() = default;
-  HexRange(std::uint32_t start, const RawData& data) : cStart(start), cData(data) {}
+  // A run that holds a copy of the bytes.
+  HexRange(std::uint32_t start, const RawData& data);
+  // A run of bytes that stay where they are (a section's contents in the
+  // object's file) and must outlive the run. `padded`: one zero byte follows
+  // them in the image, completing a last half program word.
+  HexRange(std::uint32_t start, std::span<const std::uint8_t> bytes, bool padded = false);
+  HexRange(const HexRange& other);
+  HexRange& operator=(const HexRange& other);
+  HexRange(HexRange&& other) noexcept;
+  HexRange& operator=(HexRange&& other) noexcept;
+  ~HexRange() = default;
+
+  // The number of image bytes, the padding byte included.
+  std::uint32_t size() const { return static_cast<std::uint32_t>(cBytes.size()) + (cPadded ? 1 : 0); }
+  // Image byte `i`, below size().
+  std::uint8_t at(std::uint32_t i) const { return i < cBytes.size() ? cBytes[i] : 0; }
+
+  // Makes the run hold a copy of its image bytes, the padding byte among
+  // them, if it does not hold them already.
+  void holdBytes();
 
   void print(std::ostream& out) const;
 
   std::uint32_t cStart = 0;
-  RawData cData;
+  std::span<const std::uint8_t> cBytes;  // the run's bytes, the padding byte not among them
+  bool cPadded = false;
+
+ private:
+  RawData cOwned;  // the bytes of a run that holds its own; cBytes points into them
 };
 
 // Orders runs by their start address.

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "FileHandle.h"
 #include "Hex.h"
 #include "Message.h"
@@ -36,14 +40,62 @@ char* putHexByte(char* out, std::uint8_t value) {
   return out + 2;
 }
 
+// The 32 digits of 16 bytes at `out`; returns the bytes' sum modulo 256.
+std::uint8_t putHexBytes16(char* out, const std::uint8_t* bytes) {
+#if defined(__SSE2__)
+  // Each byte's two digits side by side, high digit first: the digits of the
+  // first eight bytes, then those of the last eight.
+  const __m128i value = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  const __m128i high = _mm_and_si128(_mm_srli_epi16(value, 4), nibble);
+  const __m128i low = _mm_and_si128(value, nibble);
+  const auto digits = [](__m128i nibbles) {
+    const __m128i letters = _mm_and_si128(_mm_cmpgt_epi8(nibbles, _mm_set1_epi8(9)), _mm_set1_epi8('A' - '0' - 10));
+    return _mm_add_epi8(_mm_add_epi8(nibbles, _mm_set1_epi8('0')), letters);
+  };
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), digits(_mm_unpacklo_epi8(high, low)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), digits(_mm_unpackhi_epi8(high, low)));
+  const __m128i sums = _mm_sad_epu8(value, _mm_setzero_si128());
+  return static_cast<std::uint8_t>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
+#else
+  std::uint8_t sum = 0;
+  for (std::uint32_t i = 0; i < 16; ++i) {
+    sum = static_cast<std::uint8_t>(sum + bytes[i]);
+    out = putHexByte(out, bytes[i]);
+  }
+  return sum;
+#endif
+}
+
+// The even bytes of the `count` words at `bytes` to `low`, the odd ones to
+// `high`.
+void splitWords(const std::uint8_t* bytes, std::uint32_t count, std::uint8_t* low, std::uint8_t* high) {
+#if defined(__SSE2__)
+  if (count == 16) {
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16));
+    const __m128i even = _mm_set1_epi16(0x00FF);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(low),
+                     _mm_packus_epi16(_mm_and_si128(first, even), _mm_and_si128(second, even)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(high),
+                     _mm_packus_epi16(_mm_srli_epi16(first, 8), _mm_srli_epi16(second, 8)));
+    return;
+  }
+#endif
+  for (std::uint32_t i = 0; i < count; ++i) {
+    low[i] = bytes[2 * i];
+    high[i] = bytes[2 * i + 1];
+  }
+}
+
 enum RecordType : std::uint8_t { kDataRecord = 0, kEndOfFileRecord = 1, kLinearAddressRecord = 4 };
 
-// Formats one record of `count` bytes taken `stride` bytes apart, at the low
-// 16 bits of the address, into at most kRecordTextSize characters at `out`;
-// the checksum makes the record's bytes sum to 0 modulo 256. Returns the
-// place after the record's line end.
+// Formats one record of `count` bytes, at the low 16 bits of the address,
+// into at most kRecordTextSize characters at `out`; the checksum makes the
+// record's bytes sum to 0 modulo 256. Returns the place after the record's
+// line end.
 char* formatRecord(char* out, RecordType type, std::uint32_t address, const std::uint8_t* bytes,
-                   std::uint32_t count, std::uint32_t stride) {
+                   std::uint32_t count) {
   VV_ASSERT(count <= kRecordBytes);
   const std::uint8_t high = static_cast<std::uint8_t>(address >> 8);
   const std::uint8_t low = static_cast<std::uint8_t>(address);
@@ -53,10 +105,14 @@ char* formatRecord(char* out, RecordType type, std::uint32_t address, const std:
   out = putHexByte(out, high);
   out = putHexByte(out, low);
   out = putHexByte(out, type);
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const std::uint8_t value = bytes[i * stride];
-    sum = static_cast<std::uint8_t>(sum + value);
-    out = putHexByte(out, value);
+  if (count == kRecordBytes) {
+    sum = static_cast<std::uint8_t>(sum + putHexBytes16(out, bytes));
+    out += 2 * kRecordBytes;
+  } else {
+    for (std::uint32_t i = 0; i < count; ++i) {
+      sum = static_cast<std::uint8_t>(sum + bytes[i]);
+      out = putHexByte(out, bytes[i]);
+    }
   }
   out = putHexByte(out, static_cast<std::uint8_t>(-sum));
   *out++ = '\n';
@@ -64,9 +120,9 @@ char* formatRecord(char* out, RecordType type, std::uint32_t address, const std:
 }
 
 void writeRecord(std::FILE* file, RecordType type, std::uint32_t address,
-                 const std::uint8_t* bytes, std::uint32_t count, std::uint32_t stride) {
+                 const std::uint8_t* bytes, std::uint32_t count) {
   char text[kRecordTextSize];
-  const char* end = formatRecord(text, type, address, bytes, count, stride);
+  const char* end = formatRecord(text, type, address, bytes, count);
   std::fwrite(text, 1, static_cast<std::size_t>(end - text), file);
 }
 
@@ -77,11 +133,10 @@ class RecordBlock {
  public:
   explicit RecordBlock(std::FILE* file) : cFile(file), cText(std::make_unique_for_overwrite<char[]>(kBlockSize)) {}
 
-  void writeDataRecord(std::uint32_t address, const std::uint8_t* bytes, std::uint32_t count,
-                       std::uint32_t stride) {
+  void writeDataRecord(std::uint32_t address, const std::uint8_t* bytes, std::uint32_t count) {
     if (kBlockSize - cUsed < kRecordTextSize) flush();
     char* start = cText.get() + cUsed;
-    cUsed += static_cast<std::size_t>(formatRecord(start, kDataRecord, address, bytes, count, stride) - start);
+    cUsed += static_cast<std::size_t>(formatRecord(start, kDataRecord, address, bytes, count) - start);
   }
 
   void flush() {
@@ -95,12 +150,12 @@ class RecordBlock {
   std::size_t cUsed = 0;
 };
 
-void writeEndRecord(std::FILE* file) { writeRecord(file, kEndOfFileRecord, 0, nullptr, 0, 1); }
+void writeEndRecord(std::FILE* file) { writeRecord(file, kEndOfFileRecord, 0, nullptr, 0); }
 
 void writeLinearAddressRecord(std::FILE* file, std::uint32_t upper) {
   const std::uint8_t bytes[] = {static_cast<std::uint8_t>(upper >> 8),
                                 static_cast<std::uint8_t>(upper)};
-  writeRecord(file, kLinearAddressRecord, 0, bytes, 2, 1);
+  writeRecord(file, kLinearAddressRecord, 0, bytes, 2);
 }
 
 // Whether doLinearAddressRecord has anything to do for a record at the
@@ -109,6 +164,17 @@ void writeLinearAddressRecord(std::FILE* file, std::uint32_t upper) {
 // record; every other call of it does nothing.
 bool mayNeedLinearAddressRecord(std::uint32_t address, std::uint32_t remembered, bool first) {
   return first || (address >> 16) != (remembered >> 16);
+}
+
+// The `length` image bytes of the run from `offset` on: where they stand,
+// or copied to `spare` (at least 2 * kRecordBytes long) with the padding
+// byte when they take it.
+const std::uint8_t* runBytes(const HexRange& range, std::uint32_t offset, std::uint32_t length,
+                             std::uint8_t* spare) {
+  const std::uint32_t held = static_cast<std::uint32_t>(range.cBytes.size());
+  if (offset + length <= held) return range.cBytes.data() + offset;
+  for (std::uint32_t i = 0; i < length; ++i) spare[i] = range.at(offset + i);
+  return spare;
 }
 
 // One hex file, open for writing.
@@ -171,8 +237,9 @@ bool Hex::writeOneFile(int format) {
   sortRanges();
   RecordBlock block(file.get());
   bool first = true;
+  std::uint8_t spare[2 * kRecordBytes];
   for (const HexRange& range : cRanges) {
-    const std::uint32_t size = range.cData.size();
+    const std::uint32_t size = range.size();
     std::uint32_t address = range.cStart;
     for (std::uint32_t offset = 0; offset < size;) {
       if (mayNeedLinearAddressRecord(address, cLinearAddress, first)) {
@@ -181,7 +248,7 @@ bool Hex::writeOneFile(int format) {
       }
       first = false;
       const std::uint32_t count = std::min(kRecordBytes - address % kRecordBytes, size - offset);
-      block.writeDataRecord(address, range.cData.data() + offset, count, 1);
+      block.writeDataRecord(address, runBytes(range, offset, count, spare), count);
       offset += count;
       address += count;
     }
@@ -195,7 +262,7 @@ bool Hex::writeSplitFiles() {
   // Each record pairs the two bytes of a program word; a run that does not
   // hold whole words cannot be split.
   for (const HexRange& range : cRanges) {
-    if (range.cStart % 2 != 0 || range.cData.size() % 2 != 0) {
+    if (range.cStart % 2 != 0 || range.size() % 2 != 0) {
       Message::report(msgError, "Hex::write()",
                       "Range at byte address " + toHexString(range.cStart, 4) +
                           " does not hold whole program words; it cannot be split into INHX8S "
@@ -212,9 +279,9 @@ bool Hex::writeSplitFiles() {
   RecordBlock lowBlock(low.get());
   RecordBlock highBlock(high.get());
   bool first = true;
+  std::uint8_t spare[2 * kRecordBytes];
   for (const HexRange& range : cRanges) {
-    const std::uint32_t size = range.cData.size();
-    const std::uint8_t* bytes = range.cData.data();
+    const std::uint32_t size = range.size();
     std::uint32_t word = range.cStart / 2;
     for (std::uint32_t offset = 0; offset < size;) {
       if (mayNeedLinearAddressRecord(word, cLinearAddress, first)) {
@@ -225,8 +292,11 @@ bool Hex::writeSplitFiles() {
       }
       first = false;
       const std::uint32_t count = std::min(kRecordBytes - word % kRecordBytes, (size - offset) / 2);
-      lowBlock.writeDataRecord(word, bytes + offset, count, 2);
-      highBlock.writeDataRecord(word, bytes + offset + 1, count, 2);
+      std::uint8_t lowBytes[kRecordBytes];
+      std::uint8_t highBytes[kRecordBytes];
+      splitWords(runBytes(range, offset, 2 * count, spare), count, lowBytes, highBytes);
+      lowBlock.writeDataRecord(word, lowBytes, count);
+      highBlock.writeDataRecord(word, highBytes, count);
       word += count;
       offset += 2 * count;
     }

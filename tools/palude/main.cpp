@@ -6,6 +6,7 @@
 
 #include "AddrRange.h"
 #include "CoffFile.h"
+#include "FileBytes.h"
 #include "Hex.h"
 #include "Message.h"
 #include "Platform.h"
@@ -90,7 +91,11 @@ int main(int argc, char** argv) {
   }
   if (objectName.empty()) return commandLineError(kUsage);
 
-  const std::unique_ptr<Coff> coff = Coff::make(objectName);
+  // The sections' contents stay in the file's mapping; the image points
+  // into it.
+  FileBytes file;
+  std::vector<CoffSectionView> contents;
+  const std::unique_ptr<Coff> coff = Coff::make(objectName, file, contents);
   if (!coff) Message::exit(1);
   if (format == INHX8S && coff->cOptHdr.rom_width_bits == 8) {
     Message::report(msgError, "main()", "split hex file format not supported for this family",
@@ -98,7 +103,7 @@ int main(int argc, char** argv) {
   }
   Hex hex;
   std::string error;
-  if (!hex.build(*coff, ranges, error)) {
+  if (!hex.build(*coff, contents, ranges, error)) {
     if (!error.empty()) Message::report(msgError, "Hex::build()", error, false);
     Message::exit(1);
   }
