@@ -22,7 +22,7 @@ std::string absoluteExtent(const std::string& scnName, std::uint32_t start, std:
 
 bool Linker::isOddCodeStart(const std::string& scnName, std::uint32_t start) const {
   // Byte-addressed program memory holds 16-bit instructions at even addresses.
-  return cRomWidthBits == 8 && lookupOr(cScnType, scnName) == Coff::code && (start & 1u) != 0;
+  return cRomWidthBits == 8 && cSections.typeOf(scnName) == Coff::code && (start & 1u) != 0;
 }
 
 bool Linker::allocateAbsAssigned(std::list<Memory>& memories, const std::string& memoryName,
@@ -44,7 +44,7 @@ bool Linker::allocateAbsAssigned(std::list<Memory>& memories, const std::string&
     return false;
   }
   memory->allocateAbsolute(scnName, start, length, overlay);
-  cScnMem[scnName] = &*memory;
+  cSections.setMemory(scnName, &*memory);
   return true;
 }
 
@@ -65,7 +65,7 @@ bool Linker::allocateAbsUnassigned(std::list<Memory>& memories, const std::strin
                                           toHexString(memory.getStart(), 4) + "'.",
                       false);
     }
-    cScnMem[scnName] = &memory;
+    cSections.setMemory(scnName, &memory);
     return true;
   }
   error = "section '" + scnName + "' can not fit the absolute section. ";

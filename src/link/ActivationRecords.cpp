@@ -131,7 +131,7 @@ bool Linker::allocateActUnassigned(ScnSizeOrder& records, std::list<Memory>& dat
         return false;
       }
       block.add(name, function, offset, size);
-      cScnMem[name] = &memory;
+      cSections.setMemory(name, &memory);
       records.erase(record);
     }
     memory.allocateActRec(block.records(), static_cast<std::uint32_t>(block.length()));

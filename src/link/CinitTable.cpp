@@ -29,8 +29,8 @@ bool Linker::findCinitSectionDesc() const {
 
 std::uint32_t Linker::cinitSize() const {
   std::uint32_t entries = 0;
-  for (const auto& [name, kind] : cScnType) {
-    if (kind == Coff::idata && lookupOr(cScnSize, name) != 0) ++entries;
+  for (const auto& [name, entry] : cSections) {
+    if (entry.type == Coff::idata && entry.size != 0) ++entries;
   }
   if (std::find(cStripSection.begin(), cStripSection.end(), cCinitScnName) !=
       cStripSection.end()) {
@@ -62,7 +62,7 @@ bool Linker::allocateCinit(std::string& error) {
   } else if (!allocateRelUnassigned(cCodePage, cCinitScnName, length, false, error)) {
     return false;
   }
-  cCinitSym.n_value = cScnMem.at(cCinitScnName)->getAddress(cCinitScnName);
+  cCinitSym.n_value = cSections.memoryOf(cCinitScnName)->getAddress(cCinitScnName);
   return true;
 }
 
@@ -71,15 +71,16 @@ bool Linker::buildCinitTable(std::string&) {
   const int width = longForm ? 4 : 2;
   std::vector<std::uint8_t> entries;
   std::uint16_t count = 0;
-  for (const auto& [name, kind] : cScnType) {
-    if (kind != Coff::idata) continue;
+  for (const auto& [name, entry] : cSections) {
+    if (entry.type != Coff::idata) continue;
     // Placement gave every idata section and its image a memory.
     const std::string image = initImageName(name);
-    VV_ASSERT(cScnMem.count(name) != 0 && cScnMem.count(image) != 0);
-    const Memory& dataMemory = *cScnMem.at(name);
+    const Memory* imageMemory = cSections.memoryOf(image);
+    VV_ASSERT(entry.memory != nullptr && imageMemory != nullptr);
+    const Memory& dataMemory = *entry.memory;
     const std::uint32_t size = dataMemory.getSize(name);
     if ((longForm ? size : size & 0xFFFFu) == 0) continue;
-    appendLittleEndian(entries, cScnMem.at(image)->getAddress(image), width);
+    appendLittleEndian(entries, imageMemory->getAddress(image), width);
     appendLittleEndian(entries, dataMemory.getAddress(name), width);
     appendLittleEndian(entries, size, width);
     ++count;

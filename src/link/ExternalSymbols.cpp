@@ -81,7 +81,7 @@ bool Linker::resolveExternals(std::string& error) {
       const std::string name = Coff::getName(sym, input->cStringTbl);
       if (isSectionReference(name)) {
         const std::string section = name.substr(1);
-        const Memory* memory = cScnSize.count(section) ? placedMemory(section) : nullptr;
+        const Memory* memory = cSections.hasSize(section) ? placedMemory(section) : nullptr;
         if (!memory) {
           error = "could not resolve section reference '" + section + "' in file '" +
                   input->cName + "'.";
@@ -103,11 +103,9 @@ bool Linker::resolveExternals(std::string& error) {
 }
 
 const Memory* Linker::placedMemory(const std::string& section) const {
-  const auto memory = cScnMem.find(section);
+  const Memory* memory = cSections.memoryOf(section);
   // A section of the tables without a place (a ROM image no statement
   // names) has no address to give.
-  if (memory == cScnMem.end() || !memory->second || !memory->second->isAllocated(section)) {
-    return nullptr;
-  }
-  return memory->second;
+  if (!memory || !memory->isAllocated(section)) return nullptr;
+  return memory;
 }

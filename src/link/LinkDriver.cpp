@@ -40,7 +40,7 @@ bool Linker::link(std::string& error) {
     return false;
   }
   writeErrorMapFile();
-  // Every section is placed; cScnMem holds the memory of each.
+  // Every section is placed; cSections holds the memory of each.
   if (!loadSections(error)) return false;
   if (!absoluteMode && !buildCinitTable(error)) return false;
   if (!relocateSymbols(error)) return false;

@@ -23,6 +23,7 @@
 #include "ParserClient.h"
 #include "RawData.h"
 #include "SectionDesc.h"
+#include "SectionTable.h"
 #include "DeviceDatabase.h"
 
 // The patchers' view of one relocation and of the link (Patch.h).
@@ -111,7 +112,7 @@ class Linker final : public ParserClient {
   // ---- Placement routines (AbsoluteAllocation.cpp, RelocatableAllocation.cpp,
   // StackAndLoading.cpp, CinitTable.cpp, RomImages.cpp, ActivationRecords.cpp).
   // Each places one section (the last all activation records) and records
-  // its memory in cScnMem; false with the message in `error` otherwise.
+  // its memory in cSections; false with the message in `error` otherwise.
   // Sections by size, ascending; an entry goes after those of equal size.
   using ScnSizeOrder = std::multimap<std::uint32_t, std::string>;
   // A STACK statement names its RAM= memory.
@@ -236,9 +237,10 @@ class Linker final : public ParserClient {
   // checked against it (SectionTables.cpp).
   bool addSectionEntry(const Coff& input, const std::string& name, const CoffScnHdr& hdr,
                        std::string& error);
-  bool mergeSectionEntry(const std::string& name, const CoffScnHdr& hdr, std::string& error);
-  // Removes a pruned section from the section tables, cActRecSym, cScnMem
-  // and the SECTION statements (SectionChecks.cpp).
+  bool mergeSectionEntry(const std::string& name, SectionEntry& entry, const CoffScnHdr& hdr,
+                         std::string& error);
+  // Removes a pruned section from the section tables, cActRecSym and the
+  // SECTION statements (SectionChecks.cpp).
   void forgetSection(const std::string& name);
   // One /mod-init candidate: patched, passed over, or refused with a message.
   enum class ModInitPatch { done, passed, refused };
@@ -321,18 +323,11 @@ class Linker final : public ParserClient {
   std::uint16_t cRamWidthBits = 0;
   CoreFamily cCoreFamily{};
   bool cExtendedMode = false;
-  std::map<std::string, std::uint32_t> cScnSize;
-  std::map<std::string, Coff::ScnType> cScnType;
-  std::map<std::string, bool> cScnAbs;
-  std::map<std::string, bool> cScnShare;
-  std::map<std::string, bool> cScnOverlay;
-  std::map<std::string, bool> cScnAccess;
-  std::map<std::string, std::uint32_t> cScnAbsStart;
-  std::map<std::string, std::uint32_t> cScnAbsSize;
+  // Per section name its size, kind, attributes and memory.
+  SectionTable cSections;
   std::map<std::uint32_t, std::uint16_t> cAddrLineNum;
   std::map<std::int32_t, std::string> cAddrSymName;
   std::map<std::string, CoffSymbol*> cActRecSym;
-  std::map<std::string, Memory*> cScnMem;
   std::map<std::string, CoffSymbol*> cExtSymDef;
   std::map<CoffSymbol*, CoffSymbol*> cExtRefDef;
   // One record per defined function, in the order made (not by address).

@@ -36,8 +36,8 @@ CoffScnHdr& placedHeader(Coff& output, const StringTableIndex& names, const std:
 }  // namespace
 
 bool Linker::addInitImageNames(std::string&) {
-  for (const auto& [name, kind] : cScnType) {
-    if (kind != scnIData) continue;
+  for (const auto& [name, entry] : cSections) {
+    if (entry.type != scnIData) continue;
     const std::string image = initImageName(name);
     if (image.size() > 8) appendString(cOutput.cStringTbl, image);
   }
@@ -47,11 +47,12 @@ bool Linker::addInitImageNames(std::string&) {
 bool Linker::buildOutputScnHdrs(std::string&) {
   const StringTableIndex names(cOutput.cStringTbl);
   auto header = [&](const std::string& name) -> CoffScnHdr& {
-    return placedHeader(cOutput, names, name, lookupOr(cScnMem, name));
+    return placedHeader(cOutput, names, name, cSections.memoryOf(name));
   };
-  for (const auto& [name, kind] : cScnType) {
-    setScnFlags(header(name), kind, lookupOr(cScnAbs, name), lookupOr(cScnShare, name),
-                lookupOr(cScnAccess, name));
+  for (const auto& [name, entry] : cSections) {
+    if (!entry.hasType) continue;
+    const Coff::ScnType kind = entry.type;
+    setScnFlags(header(name), kind, entry.absolute, entry.shared, entry.access);
     // The stack, .cinit and the images are not placed in absolute mode.
     if (kind != scnIData || absoluteMode) continue;
     // The image is plain program data, whatever the data section's attributes.

@@ -49,14 +49,17 @@ void traceRomData(const std::string& head, const std::string& name, const char* 
 bool Linker::buildOutputRawData(std::string&) {
   // Every input section, udata and actrec included, has a buffer of its
   // full size; bytes that no contribution covers stay 0.
-  for (const auto& [name, size] : cScnSize) cOutput.cRawData[name] = RawData(size);
+  for (const auto& [name, entry] : cSections) {
+    if (entry.hasSize) cOutput.cRawData[name] = RawData(entry.size);
+  }
   for (const auto& input : cCoff) {
     for (const auto& [number, name] : input->cScnNum) copyContribution(*input, name);
   }
   // The stack, .cinit and the images are not placed in absolute mode.
   if (absoluteMode) return true;
-  for (const auto& [name, size] : cScnSize) {
-    if (lookupOr(cScnType, name) != scnIData) continue;
+  for (const auto& [name, entry] : cSections) {
+    if (!entry.hasSize || entry.type != scnIData) continue;
+    const std::uint32_t size = entry.size;
     const std::string image = initImageName(name);
     cOutput.cRawData[image] = romImageOf(cOutput.cRawData[name], cRomWidthBits, cCoreFamily);
     traceRomData("init section", image, "initSize=", cOutput.cRawData[image], size);
@@ -72,9 +75,9 @@ bool Linker::buildOutputRawData(std::string&) {
 }
 
 void Linker::copyContribution(const Coff& input, const std::string& name) {
-  const Memory* memory = lookupOr(cScnMem, name);
+  const Memory* memory = cSections.memoryOf(name);
   VV_ASSERT(memory != nullptr);
-  if (lookupOr(cScnType, name) == scnUData) return;
+  if (cSections.typeOf(name) == scnUData) return;
   // An empty contribution has no bytes and need not have been loaded.
   const auto inputData = input.cRawData.find(name);
   if (inputData == input.cRawData.end() || inputData->second.size() == 0) return;
@@ -121,7 +124,7 @@ bool Linker::buildOutputLineInfo(std::string&) {
     const auto shift = static_cast<std::uint32_t>(base->second);
     for (const auto& [number, name] : input->cScnNum) {
       // Only code has line numbers in the output.
-      if (lookupOr(cScnType, name) != scnCode) continue;
+      if (cSections.typeOf(name) != scnCode) continue;
       const auto lines = input->cLineNum.find(name);
       if (lines == input->cLineNum.end() || lines->second.empty()) continue;
       std::vector<CoffLineNum>& output = cOutput.cLineNum[name];

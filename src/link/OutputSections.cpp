@@ -108,7 +108,7 @@ bool Linker::buildOutputScnNum(std::string&) {
     for (const auto& [number, name] : input->cScnNum) {
       numbering.number(name);
       // The stack, .cinit and the images are not placed in absolute mode.
-      if (!absoluteMode && lookupOr(cScnType, name) == scnIData) {
+      if (!absoluteMode && cSections.typeOf(name) == scnIData) {
         numbering.number(initImageName(name));
       }
     }

@@ -1,7 +1,7 @@
 // Small rules shared by the steps that build the output object: the width of
 // an address in bytes, and how a new name enters the output string table.
-// (Look-ups in the linker's section tables go through lookupOr, which never
-// adds an entry.)
+// (Look-ups in the linker's section tables go through SectionTable's readers,
+// which never add an entry.)
 #pragma once
 
 #include <cstdint>

@@ -236,16 +236,16 @@ bool Linker::findLoadStart(const Coff& file, const std::string& section, std::ui
                            std::string& error) const {
   // Placement and loading give every input section a memory and load every
   // contribution; a gap here is an inconsistency of an earlier phase.
-  const auto memory = cScnMem.find(section);
-  if (memory == cScnMem.end() || memory->second == nullptr) {
+  const Memory* memory = cSections.memoryOf(section);
+  if (memory == nullptr) {
     error = "section has no memory assigned.";
     return false;
   }
-  if (!memory->second->isLoaded(inputKey(file), section)) {
+  if (!memory->isLoaded(inputKey(file), section)) {
     error = "the file's contents of the section were not loaded.";
     return false;
   }
-  start = memory->second->getLoadStart(inputKey(file), section);
+  start = memory->getLoadStart(inputKey(file), section);
   return true;
 }
 
@@ -262,5 +262,5 @@ bool Linker::doPatch(const Coff& file, std::uint32_t loadStart, RawData& data,
 }
 
 PatchContext Linker::patchContext() const {
-  return PatchContext{cScnSize, cScnType, cAccessBanks, cAddrLineNum, cAddrSymName};
+  return PatchContext{cSections, cAccessBanks, cAddrLineNum, cAddrSymName};
 }

@@ -16,6 +16,7 @@
 #include "CoffFile.h"
 #include "MemTarg.h"
 #include "RawData.h"
+#include "SectionTable.h"
 
 // Relocation types (r_type).
 enum RelocType : std::uint16_t {
@@ -77,8 +78,7 @@ struct PatchSite {
 
 // The link's tables that patchers read; owned by the Linker (or a test).
 struct PatchContext {
-  const std::map<std::string, std::uint32_t>& scnSize;
-  const std::map<std::string, Coff::ScnType>& scnType;
+  const SectionTable& sections;
   const std::list<Memory>& accessBanks;
   const std::map<std::uint32_t, std::uint16_t>& addrLineNum;
   const std::map<std::int32_t, std::string>& addrSymName;

@@ -99,8 +99,7 @@ bool patchSectionExtent(const PatchContext& link, const PatchSite& site, const B
         "Symbol '" + target.name + "' is not a section symbol: it gives no section size or end.";
     return false;
   }
-  const auto size = link.scnSize.find(target.name);
-  const std::uint32_t s = size == link.scnSize.end() ? 0 : size->second;
+  const std::uint32_t s = link.sections.sizeOf(target.name);
   const auto offset = static_cast<std::uint32_t>(std::int32_t{site.reloc.r_offset});
   const std::uint32_t value = end ? site.symbol.n_value + s + offset - 1 : s + offset;
   return writeValueField(kPatcher, site, value, srcBegin, 0, width, error);

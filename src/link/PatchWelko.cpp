@@ -20,9 +20,8 @@ std::uint32_t markedValue(const PatchContext& link, const PatchSite& site, std::
   const auto number = static_cast<std::int32_t>(static_cast<std::uint16_t>(site.symbol.n_scnum));
   const auto section = site.file.cScnNum.find(number);
   const std::string name = section == site.file.cScnNum.end() ? "" : section->second;
-  const auto type = link.scnType.find(name);
-  if (type == link.scnType.end()) return v;
-  const bool inProgramMemory = type->second == Coff::code || type->second == Coff::romdata;
+  const Coff::ScnType type = link.sections.typeOf(name);  // unknown when not in the tables
+  const bool inProgramMemory = type == Coff::code || type == Coff::romdata;
   return inProgramMemory ? (v | kProgramMemoryMark) : v;
 }
 

@@ -62,26 +62,26 @@ bool Linker::mapSections(std::string& error) {
 std::list<Memory>* Linker::memoriesOfKind(const std::string& scnName, Coff::ScnType kind) {
   if (isProgramKind(kind)) return &cCodePage;
   if (!isDataKind(kind)) return nullptr;
-  if (lookupOr(cScnShare, scnName)) return &cShareBanks;
-  if (lookupOr(cScnAccess, scnName)) return &cAccessBanks;
+  if (cSections.isShared(scnName)) return &cShareBanks;
+  if (cSections.isAccess(scnName)) return &cAccessBanks;
   return &cDataBanks;
 }
 
 std::set<std::string> Linker::initImageNames() const {
   std::set<std::string> images;
-  for (const auto& [name, kind] : cScnType) {
-    if (kind == Coff::idata) images.insert(initImageName(name));
+  for (const auto& [name, entry] : cSections) {
+    if (entry.type == Coff::idata) images.insert(initImageName(name));
   }
   return images;
 }
 
 bool Linker::placeAbsoluteSections(std::string& error) {
-  for (const auto& [name, absolute] : cScnAbs) {
-    if (!absolute) continue;
-    const std::uint32_t start = lookupOr(cScnAbsStart, name);
-    const std::uint32_t length = lookupOr(cScnAbsSize, name);
-    const Coff::ScnType kind = lookupOr(cScnType, name);
-    const bool overlay = lookupOr(cScnOverlay, name);
+  for (const auto& [name, entry] : cSections) {
+    if (!entry.fromInput || !entry.absolute) continue;
+    const std::uint32_t start = entry.absStart;
+    const std::uint32_t length = entry.absSize;
+    const Coff::ScnType kind = entry.type;
+    const bool overlay = entry.overlay;
     std::list<Memory>* memories = memoriesOfKind(name, kind);
     if (memories == nullptr) {
       error = unknownTypeMessage(name);
@@ -101,8 +101,8 @@ bool Linker::placeAbsoluteSections(std::string& error) {
 // The linker makes the stack, the .cinit table and the images itself; an
 // input section of one of those names would be placed twice.
 bool Linker::checkLinkerSectionNames(std::string& error) const {
-  for (const auto& [name, kind] : cScnType) {
-    if (kind == Coff::idata && cScnAbs.count(initImageName(name)) != 0) {
+  for (const auto& [name, entry] : cSections) {
+    if (entry.type == Coff::idata && cSections.isFromInput(initImageName(name))) {
       error = "section '" + initImageName(name) +
               "' has the name of the ROM image of initialized data section '" + name + "'.";
       return false;
@@ -112,7 +112,7 @@ bool Linker::checkLinkerSectionNames(std::string& error) const {
   if (cStackGiven) made.push_back(cStackScnName);
   made.push_back(cCinitScnName);
   for (const std::string& name : made) {
-    if (cScnAbs.count(name) != 0) {
+    if (cSections.isFromInput(name)) {
       error = "section '" + name + "' of an input file has the name of a section that the "
               "linker makes.";
       return false;
@@ -125,8 +125,7 @@ bool Linker::placeAssignedSections(const std::set<std::string>& images, std::str
   for (const SectionDesc& statement : cSectionDescs) {
     const std::string name = statement.getName();
     const bool isImage = images.count(name) != 0;
-    const auto input = cScnAbs.find(name);
-    const bool isRelocatableInput = input != cScnAbs.end() && !input->second;
+    const bool isRelocatableInput = cSections.isFromInput(name) && !cSections.isAbsolute(name);
     // Absolute sections, .cinit and names that nothing bears are passed over.
     if (!isImage && !isRelocatableInput) continue;
     if (!placeAssignedSection(statement, isImage, error)) return false;
@@ -138,9 +137,9 @@ bool Linker::placeAssignedSection(const SectionDesc& statement, bool isImage,
                                   std::string& error) {
   const std::string name = statement.getName();
   if (isImage) return allocateInitImage(name, error);
-  const std::uint32_t length = lookupOr(cScnSize, name);
-  const Coff::ScnType kind = lookupOr(cScnType, name);
-  const bool overlay = lookupOr(cScnOverlay, name);
+  const std::uint32_t length = cSections.sizeOf(name);
+  const Coff::ScnType kind = cSections.typeOf(name);
+  const bool overlay = cSections.isOverlay(name);
   std::list<Memory>* memories = memoriesOfKind(name, kind);
   if (memories == nullptr) {
     error = unknownTypeMessage(name);
@@ -156,16 +155,20 @@ bool Linker::placeAssignedSection(const SectionDesc& statement, bool isImage,
 bool Linker::placeUnassignedSections(const std::set<std::string>& images, std::string& error) {
   const std::set<std::string> assigned = statementNames(cSectionDescs);
   ScnSizeOrder order;
-  for (const auto& [name, absolute] : cScnAbs) {
-    const Coff::ScnType kind = lookupOr(cScnType, name);
-    if (!absolute && assigned.count(name) == 0 && kind != Coff::actrec) {
-      order.emplace(lookupOr(cScnSize, name), name);
+  // The image rows made here are no input's: the walk passes over them.
+  for (const auto& [name, entry] : cSections) {
+    if (!entry.fromInput) continue;
+    const Coff::ScnType kind = entry.type;
+    if (!entry.absolute && assigned.count(name) == 0 && kind != Coff::actrec) {
+      order.emplace(entry.size, name);
     }
     const std::string image = initImageName(name);
     if (kind == Coff::idata && assigned.count(image) == 0) {
       // An image has no size of its own here: its entry of 0 is made now,
       // so it comes after every unassigned section with bytes.
-      order.emplace(cScnSize.try_emplace(image, 0).first->second, image);
+      SectionEntry& imageEntry = cSections.row(image);
+      imageEntry.hasSize = true;  // an unset size is 0
+      order.emplace(imageEntry.size, image);
     }
   }
   // Largest first; of equal sizes the one entered last.
@@ -175,12 +178,12 @@ bool Linker::placeUnassignedSections(const std::set<std::string>& images, std::s
       if (!allocateInitImage(name, error)) return false;
       continue;
     }
-    std::list<Memory>* memories = memoriesOfKind(name, lookupOr(cScnType, name));
+    std::list<Memory>* memories = memoriesOfKind(name, cSections.typeOf(name));
     if (memories == nullptr) {
       error = unknownTypeMessage(name);
       return false;
     }
-    if (!allocateRelUnassigned(*memories, name, size, lookupOr(cScnOverlay, name), error)) {
+    if (!allocateRelUnassigned(*memories, name, size, cSections.isOverlay(name), error)) {
       return false;
     }
   }
@@ -193,11 +196,11 @@ bool Linker::placeActivationRecords(std::string& error) {
   for (const auto& [name, function] : cActRecSym) {
     // A function whose aux entry names a section of another kind, or one
     // that a SECTION statement places, has no activation record to overlay.
-    if (lookupOr(cScnType, name) != Coff::actrec || assigned.count(name) != 0) {
+    if (cSections.typeOf(name) != Coff::actrec || assigned.count(name) != 0) {
       error = unknownTypeMessage(name);
       return false;
     }
-    records.emplace(lookupOr(cScnSize, name), name);
+    records.emplace(cSections.sizeOf(name), name);
   }
   // Activation records go to the data banks only.
   return allocateActUnassigned(records, cDataBanks, error);

@@ -10,7 +10,7 @@
 
 std::uint16_t Linker::relocatableAlignment(const std::string& scnName) const {
   // Byte-addressed program memory holds 16-bit instructions at even addresses.
-  return cRomWidthBits == 8 && lookupOr(cScnType, scnName) == Coff::code ? 2 : 1;
+  return cRomWidthBits == 8 && cSections.typeOf(scnName) == Coff::code ? 2 : 1;
 }
 
 bool Linker::allocateRelAssigned(std::list<Memory>& memories, const std::string& memoryName,
@@ -30,7 +30,7 @@ bool Linker::allocateRelAssigned(std::list<Memory>& memories, const std::string&
     return false;
   }
   memory->allocate(scnName, length, overlay, alignment);
-  cScnMem[scnName] = &*memory;
+  cSections.setMemory(scnName, &*memory);
   return true;
 }
 
@@ -48,7 +48,7 @@ bool Linker::allocateRelUnassigned(std::list<Memory>& memories, const std::strin
     Memory& memory = *candidate.first;
     if (!memory.canFit(length, alignment)) continue;
     memory.allocate(scnName, length, overlay, alignment);
-    cScnMem[scnName] = &memory;
+    cSections.setMemory(scnName, &memory);
     return true;
   }
   error = "section '" + scnName + "' can not fit the section. ";
@@ -70,6 +70,6 @@ bool Linker::allocateRelLinearAssigned(std::list<LinearMemory>& memories,
     return false;
   }
   memory->setType(ram);
-  cScnMem[scnName] = &*memory;
+  cSections.setMemory(scnName, &*memory);
   return true;
 }

@@ -58,9 +58,8 @@ bool Linker::relocateLineInfo(std::string& error) {
     std::map<std::int32_t, SectionMove> moves;
     if (!sectionMoves(*input, moves, error)) return false;
     for (const auto& [number, name] : input->cScnNum) {
-      const auto kind = cScnType.find(name);
       const auto lines = input->cLineNum.find(name);
-      if (kind == cScnType.end() || kind->second != Coff::code) continue;
+      if (cSections.typeOf(name) != Coff::code) continue;
       if (lines == input->cLineNum.end()) continue;
       const SectionMove& move = moves.at(number);
       for (CoffLineNum& line : lines->second) {

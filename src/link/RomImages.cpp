@@ -13,7 +13,7 @@ std::string Linker::baseOfInitImageName(const std::string& name) {
 
 bool Linker::allocateInitImage(const std::string& imageName, std::string& error) {
   const std::string base = baseOfInitImageName(imageName);
-  std::uint32_t length = lookupOr(cScnSize, base);
+  std::uint32_t length = cSections.sizeOf(base);
   // One data byte per program word when the word is not a whole number of
   // bytes; otherwise the bytes fill the words.
   if ((cRomWidthBits & 7u) != 0) length = doubledLength(length);
@@ -29,6 +29,6 @@ bool Linker::allocateInitImage(const std::string& imageName, std::string& error)
                                   error)) {
     return false;
   }
-  cScnType[imageName] = Coff::romdata;
+  cSections.setType(imageName, Coff::romdata);
   return true;
 }

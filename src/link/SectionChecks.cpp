@@ -112,9 +112,9 @@ void dropSection(Coff& input, std::int32_t number, const std::string& name) {
 
 bool Linker::checkScnMemoryAttributes(std::string& error) {
   for (const SectionDesc& desc : cSectionDescs) {
-    const auto kind = cScnType.find(desc.getName());
-    if (kind == cScnType.end()) continue;
-    if (const char* conflict = attributeConflict(kind->second, desc)) {
+    const SectionEntry* entry = cSections.find(desc.getName());
+    if (entry == nullptr || !entry->hasType) continue;
+    if (const char* conflict = attributeConflict(entry->type, desc)) {
       error = "section '" + desc.getName() + conflict;
       return false;
     }
@@ -125,11 +125,12 @@ bool Linker::checkScnMemoryAttributes(std::string& error) {
 void Linker::removeEmptySections() {
   if (absoluteMode) return;
   const SectionRefs refs(cCoff);
-  for (auto entry = cScnSize.begin(); entry != cScnSize.end();) {
+  for (auto entry = cSections.begin(); entry != cSections.end();) {
     const std::string name = entry->first;
-    const std::uint32_t size = entry->second;
+    const bool sized = entry->second.hasSize;
+    const std::uint32_t size = entry->second.size;
     ++entry;  // the walk goes on behind a removed entry
-    if (size != 0) continue;
+    if (!sized || size != 0) continue;
     const SectionRefs::References references = refs.referencesTo(name);
     if (references.count != 1) continue;
     // Only the section's own symbol may be the one reference: a label in an
@@ -147,19 +148,11 @@ void Linker::removeEmptySections() {
 }
 
 void Linker::forgetSection(const std::string& name) {
-  cScnType.erase(name);
-  cScnAbs.erase(name);
-  cScnShare.erase(name);
-  cScnOverlay.erase(name);
-  cScnAccess.erase(name);
-  cScnAbsStart.erase(name);
-  cScnAbsSize.erase(name);
+  cSections.erase(name);
   cActRecSym.erase(name);
-  cScnMem.erase(name);
   const auto desc = std::find_if(cSectionDescs.begin(), cSectionDescs.end(),
                                  [&](const SectionDesc& d) { return d.getName() == name; });
   if (desc != cSectionDescs.end()) cSectionDescs.erase(desc);
-  cScnSize.erase(name);
 }
 
 bool Linker::applyModInit(std::string& error) {

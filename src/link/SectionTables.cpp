@@ -16,9 +16,10 @@ bool Linker::buildScnTables(std::string& error) {
     for (const auto& [number, name] : input->cScnNum) {
       const auto header = input->cScnHdr.find(name);
       if (header == input->cScnHdr.end()) continue;  // not in a verified input
-      const bool known = cScnSize.count(name) != 0;
+      SectionEntry* const entry = cSections.find(name);
+      const bool known = entry != nullptr && entry->hasSize;
       if (!known && !addSectionEntry(*input, name, header->second, error)) return false;
-      if (known && !mergeSectionEntry(name, header->second, error)) return false;
+      if (known && !mergeSectionEntry(name, *entry, header->second, error)) return false;
     }
   }
   return true;
@@ -31,57 +32,61 @@ bool Linker::addSectionEntry(const Coff& input, const std::string& name, const C
     error = "unknown section type for '" + name + "' in file '" + input.cName + "'.";
     return false;
   }
-  cScnSize[name] = hdr.s_size;
-  cScnType[name] = kind;
-  cScnAbs[name] = isScnAbs(hdr);
-  cScnShare[name] = isScnShared(hdr);
-  cScnAccess[name] = isScnAccess(hdr);
-  if (isScnAbs(hdr)) {
-    cScnAbsStart[name] = hdr.s_paddr;
-    cScnAbsSize[name] = hdr.s_size;
+  SectionEntry& entry = cSections.row(name);
+  entry.hasSize = true;
+  entry.size = hdr.s_size;
+  entry.hasType = true;
+  entry.type = kind;
+  entry.fromInput = true;
+  entry.absolute = isScnAbs(hdr);
+  entry.shared = isScnShared(hdr);
+  entry.access = isScnAccess(hdr);
+  entry.overlay = isScnOverlay(hdr);
+  if (entry.absolute) {
+    entry.absStart = hdr.s_paddr;
+    entry.absSize = hdr.s_size;
   }
-  cScnOverlay[name] = isScnOverlay(hdr);
   return true;
 }
 
-bool Linker::mergeSectionEntry(const std::string& name, const CoffScnHdr& hdr,
-                               std::string& error) {
-  const bool overlay = cScnOverlay.at(name);
+bool Linker::mergeSectionEntry(const std::string& name, SectionEntry& entry,
+                               const CoffScnHdr& hdr, std::string& error) {
+  const bool overlay = entry.overlay;
   if (isScnOverlay(hdr) != overlay) {
     error = doNotMatch("overlay", name);
     return false;
   }
-  std::uint32_t& size = cScnSize.at(name);
+  std::uint32_t& size = entry.size;
   if (!overlay) {
     size += hdr.s_size;
   } else {
     if (hdr.s_size > size) size = hdr.s_size;
-    if (isScnAbs(hdr) != cScnAbs.at(name)) {
+    if (isScnAbs(hdr) != entry.absolute) {
       error = doNotMatch("absolute", name);
       return false;
     }
     if (isScnAbs(hdr)) {
-      if (hdr.s_paddr != cScnAbsStart.at(name)) {
+      if (hdr.s_paddr != entry.absStart) {
         error = "starting addresses for absolute overlay section '" + name +
                 "' do not match across all input files.";
         return false;
       }
-      cScnAbsSize[name] = size;
+      entry.absSize = size;
     }
   }
-  if (scnType(hdr) != cScnType.at(name)) {
+  if (scnType(hdr) != entry.type) {
     error = "section types for '" + name + "' do not match across input files.";
     return false;
   }
-  if (isScnShared(hdr) != cScnShare.at(name)) {
+  if (isScnShared(hdr) != entry.shared) {
     error = doNotMatch("share", name);
     return false;
   }
-  if (isScnAccess(hdr) != cScnAccess.at(name)) {
+  if (isScnAccess(hdr) != entry.access) {
     error = doNotMatch("access", name);
     return false;
   }
-  if (!overlay && (isScnAbs(hdr) || cScnAbs.at(name))) {
+  if (!overlay && (isScnAbs(hdr) || entry.absolute)) {
     error = "section '" + name +
             "' type is non-overlay and absolute but occurs in more than one input file.";
     return false;

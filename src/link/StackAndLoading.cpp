@@ -59,7 +59,8 @@ bool Linker::loadSections(std::string& error) {
 // memory stop the program, a section without a memory, a second part of one
 // input, and a part that would not lie inside the section's range.
 bool Linker::loadContribution(const Coff& input, const std::string& scnName, std::string& error) {
-  Memory* memory = lookupOr(cScnMem, scnName, static_cast<Memory*>(nullptr));
+  const SectionEntry* entry = cSections.find(scnName);
+  Memory* memory = entry == nullptr ? nullptr : entry->memory;
   if (memory == nullptr || !memory->isAllocated(scnName)) {
     error = scnName + " not allocated???";
     return false;
@@ -74,7 +75,7 @@ bool Linker::loadContribution(const Coff& input, const std::string& scnName, std
     error = "section '" + scnName + "' occurs more than once in file '" + input.cName + "'.";
     return false;
   }
-  const bool absolute = lookupOr(cScnAbs, scnName);
+  const bool absolute = entry->absolute;
   if (!(absolute ? fitsAbsolute(range, start, length) : fitsRelocatable(range, length))) {
     error = "section '" + scnName + "' of file '" + input.cName +
             "' does not fit in the range allocated to the section.";

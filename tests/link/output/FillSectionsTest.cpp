@@ -118,8 +118,9 @@ TEST(FillSections, HolesOfFillPagesNumberedAfterTheLastSection) {
   }
   EXPECT_EQ(link.cLinker.fillCount(), 3);
   // Fill sections live in the output only.
-  EXPECT_EQ(link.c.cScnType.count(".fill_1"), 0u);
-  EXPECT_EQ(link.c.cScnSize.count(".fill_1"), 0u);
+  EXPECT_FALSE(link.c.cSections.hasType(".fill_1"));
+  EXPECT_FALSE(link.c.cSections.hasSize(".fill_1"));
+  EXPECT_EQ(link.c.cSections.find(".fill_1"), nullptr);
 }
 
 TEST(FillSections, HundredthFillNameGoesToTheStringTable) {

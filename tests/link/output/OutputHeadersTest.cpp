@@ -70,7 +70,9 @@ TEST(OutputHeaders, EverySectionWithAddressAndFlags) {
   }
   EXPECT_EQ(field(out.cScnHdr.at("tempdata_i")._s_zeroes), 0u);
   EXPECT_EQ(field(out.cScnHdr.at("tempdata_i")._s_offset), 19u);
-  EXPECT_EQ(h.link.c.cScnMem.size(), 10u);  // look-ups added nothing
+  // Look-ups added nothing.
+  EXPECT_EQ(h.link.c.cSections.rowCount(), 10u);
+  EXPECT_EQ(h.link.c.sectionNames(LinkerTestAccess::SectionColumn::memory).size(), 10u);
 }
 
 TEST(OutputHeaders, FirstLongImageNameOfAnEmptyTableAtOffsetFour) {

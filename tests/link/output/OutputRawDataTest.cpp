@@ -55,7 +55,9 @@ TEST(OutputRawData, ContributionsAtTheirLoadOffsets) {
   EXPECT_EQ(outputBytes(link, "tab"), (std::vector<std::uint8_t>{0xAA, 0x00, 0xBB, 0xCC}));
   EXPECT_EQ(outputBytes(link, "buf"), (std::vector<std::uint8_t>{0, 0, 0}));
   EXPECT_EQ(link.c.cOutput.cRawData.size(), 3u);
-  EXPECT_EQ(link.c.cScnMem.size(), 3u);  // look-ups added nothing
+  // Look-ups added nothing.
+  EXPECT_EQ(link.c.cSections.rowCount(), 3u);
+  EXPECT_EQ(link.c.sectionNames(LinkerTestAccess::SectionColumn::memory).size(), 3u);
 }
 
 TEST(OutputRawData, LoadOffsetInDataMemoryCountsBytes) {

@@ -79,9 +79,11 @@ TEST(OutputSectionNumbers, LookUpsAddNothingToTheSectionTables) {
   addNumberingInputs(link);
   std::string error;
   link.cLinker.buildOutputScnNum(error);
-  EXPECT_EQ(link.c.cScnType.size(), 4u);
-  EXPECT_EQ(link.c.cScnSize.size(), 4u);
-  EXPECT_TRUE(link.c.cScnMem.empty());
+  using Column = LinkerTestAccess::SectionColumn;
+  EXPECT_EQ(link.c.cSections.rowCount(), 4u);
+  EXPECT_EQ(link.c.sectionNames(Column::type).size(), 4u);
+  EXPECT_EQ(link.c.sectionNames(Column::size).size(), 4u);
+  EXPECT_TRUE(link.c.sectionNames(Column::memory).empty());
 }
 
 // Two inputs whose symbols cover every rule: section numbers translated or

@@ -79,29 +79,32 @@ Memory& OutputLink::dataBank(const std::string& name, std::uint32_t start, std::
 
 void OutputLink::section(const std::string& name, Coff::ScnType kind, std::uint32_t size,
                          bool isAbs, bool isShared, bool isAccess) {
-  c.cScnType[name] = kind;
-  c.cScnSize[name] = size;
-  c.cScnAbs[name] = isAbs;
-  c.cScnShare[name] = isShared;
-  c.cScnAccess[name] = isAccess;
+  c.cSections.setType(name, kind);
+  c.cSections.setSize(name, size);
+  SectionEntry& entry = c.cSections.row(name);
+  entry.fromInput = true;
+  entry.absolute = isAbs;
+  entry.shared = isShared;
+  entry.access = isAccess;
 }
 
 void OutputLink::place(Memory& memory, const std::string& name, std::uint32_t address) {
-  const auto size = c.cScnSize.find(name);
-  ASSERT_NE(size, c.cScnSize.end()) << name;
-  place(memory, name, address, size->second);
+  ASSERT_TRUE(c.cSections.hasSize(name)) << name;
+  place(memory, name, address, c.cSections.sizeOf(name));
 }
 
 void OutputLink::place(Memory& memory, const std::string& name, std::uint32_t address,
                        std::uint32_t sizeInBytes) {
   memory.allocateAbsolute(name, address, sizeInBytes, false);
-  c.cScnMem[name] = &memory;
+  c.cSections.setMemory(name, &memory);
 }
 
 void OutputLink::load(const Coff& input, const std::string& name) {
   const auto data = input.cRawData.find(name);
   const std::uint32_t length = data == input.cRawData.end() ? 0 : data->second.size();
-  c.cScnMem.at(name)->load(c.inputKey(input), name, length);
+  Memory* memory = c.cSections.memoryOf(name);
+  ASSERT_NE(memory, nullptr) << name;
+  memory->load(c.inputKey(input), name, length);
 }
 
 void OutputLink::buildOutput() {

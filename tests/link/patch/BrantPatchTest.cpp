@@ -24,7 +24,9 @@ const std::string kOutOfRange = "Symbol 'target' out of range of relative branch
 class BrantPatcher : public ::testing::Test {
  protected:
   void SetUp() override {
-    bench.cScnSize = {{"data", 0x1234}, {"big", 0x123456}, {"tbl", 0x10}};
+    bench.cSections.setSize("data", 0x1234);
+    bench.cSections.setSize("big", 0x123456);
+    bench.cSections.setSize("tbl", 0x10);
     bench.cAccessBanks = {patchtest::accessBank("gpr", 0x000, 0x05F),
                           patchtest::accessBank("sfr", 0xF60, 0xFFF)};
     resetStackRecords();

@@ -63,8 +63,7 @@ class PatchBench {
   // Runs a table row through the patcher and checks its outcome.
   void check(Patcher patcher, const PatchRow& row);
 
-  std::map<std::string, std::uint32_t> cScnSize;
-  std::map<std::string, Coff::ScnType> cScnType;
+  SectionTable cSections;
   std::list<Memory> cAccessBanks;
   std::map<std::uint32_t, std::uint16_t> cAddrLineNum;
   std::map<std::int32_t, std::string> cAddrSymName;

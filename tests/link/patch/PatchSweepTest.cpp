@@ -26,7 +26,7 @@ TEST(PatchSweep, EveryTypeAndPlaceStaysInsideTheData) {
   const std::uint32_t values[] = {0, 1, 0x5, 0xFFD, 0x8000, 0xFFFFFFFF};
   const std::int16_t addends[] = {0, -1, 0x7FFF};
   PatchBench bench;
-  bench.cScnSize = {{"s", 0xFFFFFFFF}};
+  bench.cSections.setSize("s", 0xFFFFFFFF);
   bench.cAccessBanks = {patchtest::accessBank("acc", 0, 0x5F)};
   for (const FamilyUnderTest& family : families) {
     ASSERT_TRUE(patchtest::loadPart(family.part));

@@ -20,7 +20,9 @@ class WelkoPatcher : public ::testing::Test {
  protected:
   void SetUp() override {
     bench.cFile.cScnNum = {{1, ".code"}, {2, ".udata"}, {3, ".rom"}, {4, ".gone"}};
-    bench.cScnType = {{".code", Coff::code}, {".udata", Coff::udata}, {".rom", Coff::romdata}};
+    bench.cSections.setType(".code", Coff::code);
+    bench.cSections.setType(".udata", Coff::udata);
+    bench.cSections.setType(".rom", Coff::romdata);
   }
   PatchBench bench;
 };

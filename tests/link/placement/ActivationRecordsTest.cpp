@@ -51,8 +51,8 @@ class ActRecRun {
       }
     }
     for (const Record& r : c.records) {
-      s.cScnSize[r.name] = r.size;
-      s.cScnType[r.name] = Coff::actrec;
+      s.cSections.setSize(r.name, r.size);
+      s.cSections.setType(r.name, Coff::actrec);
       s.cActRecSym[r.name] = &cFunctions[r.function];
       cNames.push_back(r.name);
     }
@@ -63,7 +63,7 @@ class ActRecRun {
   // The placement phase's list: the records in name order, by size.
   Linker::ScnSizeOrder order() const {
     Linker::ScnSizeOrder records;
-    for (const std::string& name : cNames) records.emplace(cScene.state().cScnSize.at(name), name);
+    for (const std::string& name : cNames) records.emplace(cScene.state().cSections.sizeOf(name), name);
     return records;
   }
 
@@ -80,10 +80,10 @@ class ActRecRun {
   std::string placements() const {
     std::ostringstream text;
     for (const std::string& name : cNames) {
-      const auto placed = cScene.state().cScnMem.find(name);
-      if (placed == cScene.state().cScnMem.end()) continue;
-      text << name << ' ' << placed->second->getName() << ' '
-           << toHexString(placed->second->getAddress(name), 4) << '\n';
+      const Memory* placed = cScene.state().cSections.memoryOf(name);
+      if (placed == nullptr) continue;
+      text << name << ' ' << placed->getName() << ' '
+           << toHexString(placed->getAddress(name), 4) << '\n';
     }
     return text.str();
   }
@@ -175,7 +175,7 @@ std::string referencePlacement(ActRecRun& run) {
       std::uint32_t offset = 0;
       for (std::size_t i = 0; i < placed.size(); ++i) {
         const std::uint32_t p = placed[i].first;
-        const std::uint32_t q = s.cScnSize.at(placed[i].second);
+        const std::uint32_t q = s.cSections.sizeOf(placed[i].second);
         const bool overlap = (offset >= p && offset <= p + q - 1) ||
                              (offset + size - 1 >= p && offset + size - 1 <= p + q - 1);
         if (q != 0 && size != 0 && overlap && interferes(placed[i].second, name)) {
@@ -191,7 +191,7 @@ std::string referencePlacement(ActRecRun& run) {
       auto at = std::upper_bound(placed.begin(), placed.end(), offset,
                                  [](std::uint32_t v, const auto& r) { return v < r.first; });
       placed.insert(at, {offset, name});
-      s.cScnMem[name] = memory;
+      s.cSections.setMemory(name, memory);
       records.pop_back();
     }
     ActRecMap block;

@@ -75,7 +75,7 @@ void placeIdata(Scene& scene) {
   const auto place = [&s](Memory& memory, const std::string& name, std::uint32_t address,
                           std::uint32_t length) {
     memory.allocateAbsolute(name, address, length, false);
-    s.cScnMem[name] = &memory;
+    s.cSections.setMemory(name, &memory);
   };
   Memory& page = s.cCodePage.front();
   Memory& bank = s.cDataBanks.front();
@@ -234,14 +234,14 @@ TEST(RomImages, LengthAndPlace) {
     const bool placed = scene.linker().allocateInitImage("d_i", error);
     std::string result = "error: " + error;
     if (placed) {
-      const Memory& memory = *scene.state().cScnMem.at("d_i");
+      const Memory& memory = scene.state().memoryAt("d_i");
       result = memory.getName() + " " + toHexString(memory.getAddress("d_i"), 4) + " " +
                std::to_string(memory.getSize("d_i"));
     }
     EXPECT_EQ(result, c.expected) << c.title;
-    EXPECT_EQ(scene.state().cScnType.count("d_i"), placed ? 1u : 0u) << c.title;
+    EXPECT_EQ(scene.state().cSections.hasType("d_i"), placed) << c.title;
     if (placed) {
-      EXPECT_EQ(scene.state().cScnType.at("d_i"), Coff::romdata) << c.title;
+      EXPECT_EQ(scene.state().cSections.typeOf("d_i"), Coff::romdata) << c.title;
     }
   }
 }

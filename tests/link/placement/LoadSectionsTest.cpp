@@ -41,7 +41,7 @@ const Coff& add(Scene& scene, const ObjectBuilder& object, const std::string& na
 }
 
 std::uint32_t loadStart(Scene& scene, const Coff& input, const std::string& section) {
-  return scene.state().cScnMem.at(section)->getLoadStart(scene.state().inputKey(input), section);
+  return scene.state().memoryAt(section).getLoadStart(scene.state().inputKey(input), section);
 }
 
 // Places the relocatable code section .code of `size` bytes in P.

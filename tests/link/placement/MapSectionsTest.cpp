@@ -261,25 +261,25 @@ TEST_F(MapSectionsTest, LookUpsLeaveTheTablesButTheImageEntries) {
       .section({"c1", Coff::code, 4})
       .statement("ghost", "P", "");
   LinkerTestAccess& c = scene.state();
-  const auto keys = [](const auto& table) {
-    std::set<std::string> names;
-    for (const auto& entry : table) names.insert(entry.first);
-    return names;
-  };
+  using Column = LinkerTestAccess::SectionColumn;
   const std::set<std::string> inputs = {"abs", "c1", "data1"};
   ASSERT_NE(scene.mapSections().rfind("error", 0), 0u);
-  EXPECT_EQ(keys(c.cScnAbs), inputs);
-  EXPECT_EQ(keys(c.cScnShare), inputs);
-  EXPECT_EQ(keys(c.cScnAccess), inputs);
-  EXPECT_EQ(keys(c.cScnOverlay), inputs);
-  EXPECT_EQ(keys(c.cScnAbsStart), std::set<std::string>{"abs"});
-  EXPECT_EQ(keys(c.cScnAbsSize), std::set<std::string>{"abs"});
+  EXPECT_EQ(c.sectionNames(Column::attributes), inputs);
+  EXPECT_EQ(c.sectionNames(Column::absoluteRange), std::set<std::string>{"abs"});
   // The image placed without a SECTION statement gets its size of 0 and its
   // kind on purpose.
-  EXPECT_EQ(keys(c.cScnSize), (std::set<std::string>{"abs", "c1", "data1", "data1_i"}));
-  EXPECT_EQ(c.cScnSize.at("data1_i"), 0u);
-  EXPECT_EQ(keys(c.cScnType), (std::set<std::string>{"abs", "c1", "data1", "data1_i"}));
-  EXPECT_EQ(c.cScnType.at("data1_i"), Coff::romdata);
+  EXPECT_EQ(c.sectionNames(Column::size),
+            (std::set<std::string>{"abs", "c1", "data1", "data1_i"}));
+  EXPECT_EQ(c.cSections.sizeOf("data1_i"), 0u);
+  EXPECT_EQ(c.sectionNames(Column::type),
+            (std::set<std::string>{"abs", "c1", "data1", "data1_i"}));
+  EXPECT_EQ(c.cSections.typeOf("data1_i"), Coff::romdata);
+  // Beside them only .cinit has a row, for its memory: "ghost", named by a
+  // statement only, has none.
+  EXPECT_EQ(c.sectionNames(Column::memory),
+            (std::set<std::string>{".cinit", "abs", "c1", "data1", "data1_i"}));
+  EXPECT_EQ(c.cSections.rowCount(), 5u);
+  EXPECT_EQ(c.cSections.find("ghost"), nullptr);
 }
 
 TEST_F(MapSectionsTest, AnImageNamedByASectionStatementIsPlacedWithThePinnedSections) {
@@ -295,7 +295,7 @@ TEST_F(MapSectionsTest, AnImageNamedByASectionStatementIsPlacedWithThePinnedSect
   EXPECT_EQ(scene.mapSections(),
             ".cinit P0 0x00000000\nbig P1 0x00000012\nd D 0x00000020\nd_i P1 0x00000010\n");
   // A statement's image has no size entry of its own.
-  EXPECT_EQ(scene.state().cScnSize.count("d_i"), 0u);
+  EXPECT_FALSE(scene.state().cSections.hasSize("d_i"));
 }
 
 }  // namespace

@@ -61,15 +61,17 @@ Scene& Scene::linearMemory(std::uint32_t start, std::uint32_t end) {
 }
 
 Scene& Scene::section(const SectionDecl& decl) {
-  cAccess.cScnSize[decl.name] = decl.size;
-  cAccess.cScnType[decl.name] = decl.kind;
-  cAccess.cScnAbs[decl.name] = decl.absolute;
-  cAccess.cScnShare[decl.name] = decl.shared;
-  cAccess.cScnOverlay[decl.name] = decl.overlay;
-  cAccess.cScnAccess[decl.name] = decl.access;
+  cAccess.cSections.setSize(decl.name, decl.size);
+  cAccess.cSections.setType(decl.name, decl.kind);
+  SectionEntry& entry = cAccess.cSections.row(decl.name);
+  entry.fromInput = true;
+  entry.absolute = decl.absolute;
+  entry.shared = decl.shared;
+  entry.overlay = decl.overlay;
+  entry.access = decl.access;
   if (decl.absolute) {
-    cAccess.cScnAbsStart[decl.name] = decl.start;
-    cAccess.cScnAbsSize[decl.name] = decl.size;
+    entry.absStart = decl.start;
+    entry.absSize = decl.size;
   }
   return *this;
 }
@@ -93,7 +95,9 @@ std::string Scene::mapSections() {
 
 std::string Scene::placements() const {
   std::ostringstream text;
-  for (const auto& [name, memory] : cAccess.cScnMem) {
+  for (const auto& [name, entry] : cAccess.cSections) {
+    const Memory* memory = entry.memory;
+    if (memory == nullptr) continue;
     text << name << ' ' << memory->getName() << ' '
          << toHexString(memory->getAddress(name), 4) << '\n';
   }
@@ -101,12 +105,12 @@ std::string Scene::placements() const {
 }
 
 std::string Scene::memoryOf(const std::string& scnName) const {
-  const auto placed = cAccess.cScnMem.find(scnName);
-  return placed == cAccess.cScnMem.end() ? "" : placed->second->getName();
+  const Memory* placed = cAccess.cSections.memoryOf(scnName);
+  return placed == nullptr ? "" : placed->getName();
 }
 
 std::uint32_t Scene::addressOf(const std::string& scnName) const {
-  return cAccess.cScnMem.at(scnName)->getAddress(scnName);
+  return cAccess.memoryAt(scnName).getAddress(scnName);
 }
 
 std::unique_ptr<Coff> readObject(const ObjectBuilder& object, const std::string& name) {

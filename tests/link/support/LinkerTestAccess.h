@@ -7,6 +7,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,14 @@
 class LinkerTestAccess {
  public:
   explicit LinkerTestAccess(Linker& linker);
+
+  // A column of the section tables, for the names that have it set.
+  enum class SectionColumn { size, type, attributes, absoluteRange, memory };
+  // The names whose row holds the column, in name order.
+  std::set<std::string> sectionNames(SectionColumn column) const;
+  // The memory of a placed section; throws std::out_of_range when the
+  // section has none, as a map's at() does.
+  Memory& memoryAt(const std::string& name) const;
 
   void addInput(std::unique_ptr<Coff> input) { cLinker.addInput(std::move(input)); }
   const std::string& inputKey(const Coff& input) const { return cLinker.inputKey(input); }
@@ -28,15 +37,7 @@ class LinkerTestAccess {
   std::list<LinearMemory>& cLinearMemory;
   std::list<SectionDesc>& cSectionDescs;
   // Section tables.
-  std::map<std::string, std::uint32_t>& cScnSize;
-  std::map<std::string, Coff::ScnType>& cScnType;
-  std::map<std::string, bool>& cScnAbs;
-  std::map<std::string, bool>& cScnShare;
-  std::map<std::string, bool>& cScnOverlay;
-  std::map<std::string, bool>& cScnAccess;
-  std::map<std::string, std::uint32_t>& cScnAbsStart;
-  std::map<std::string, std::uint32_t>& cScnAbsSize;
-  std::map<std::string, Memory*>& cScnMem;
+  SectionTable& cSections;
   // Symbols and the call graphs.
   std::map<const Coff*, std::int32_t>& cFileSymBase;
   std::map<std::string, std::uint32_t>& cDefinedSymbols;
