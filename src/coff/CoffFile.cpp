@@ -56,7 +56,7 @@ void storeName(char (&field)[8], const CoffStringTable& stringTbl, const std::st
 
 // A section's records one a line, and an empty line after them when there were any.
 template <typename Record>
-void printSectionRecords(std::ostream& out, const std::map<std::string, std::vector<Record>>& table,
+void printSectionRecords(std::ostream& out, const FlatMap<std::string, std::vector<Record>>& table,
                          const std::string& name, void (*printer)(std::ostream&, const Record&)) {
   const auto found = table.find(name);
   if (found == table.end() || found->second.empty()) return;

@@ -6,6 +6,7 @@
 
 #include "CoffRecords.h"
 #include "CoffSectionView.h"
+#include "FlatMap.h"
 #include "Message.h"
 #include "RawData.h"
 
@@ -19,7 +20,7 @@
 #include <vector>
 
 // String-table offset -> string (without its NUL byte).
-using CoffStringTable = std::map<std::int32_t, std::string>;
+using CoffStringTable = FlatMap<std::int32_t, std::string>;
 
 class FileBytes;
 
@@ -102,11 +103,13 @@ class Coff {
   std::string cName;
   CoffFileHdr cFileHdr{};
   CoffOptHdr cOptHdr{};
-  std::map<std::int32_t, std::string> cScnNum;  // section number -> name
-  std::map<std::string, CoffScnHdr> cScnHdr;
-  std::map<std::string, RawData> cRawData;
-  std::map<std::string, std::vector<CoffReloc>> cReloc;
-  std::map<std::string, std::vector<CoffLineNum>> cLineNum;
+  // The tables are flat maps (FlatMap.h): an insert or erase invalidates
+  // references into the table it changes.
+  FlatMap<std::int32_t, std::string> cScnNum;  // section number -> name
+  FlatMap<std::string, CoffScnHdr> cScnHdr;
+  FlatMap<std::string, RawData> cRawData;
+  FlatMap<std::string, std::vector<CoffReloc>> cReloc;
+  FlatMap<std::string, std::vector<CoffLineNum>> cLineNum;
   std::vector<CoffSymEntry> cSymTbl;
   std::vector<AuxKind> cAuxKind;  // one per entry of cSymTbl
   CoffStringTable cStringTbl;

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <optional>
 #include <sstream>
 #include <string_view>
@@ -70,6 +69,42 @@ bool fail(const std::string& name, const char* what) {
   text << "Coff file '" << name << "' " << what << '\0';
   Message::reportStream(msgError, "Coff::make()", text, false);
   return false;
+}
+
+// The strings readStringTable takes from the bytes: up to the first empty one.
+std::size_t countStrings(std::string_view bytes) {
+  std::size_t count = 0;
+  for (std::size_t scan = 0; scan < bytes.size() && bytes[scan] != '\0'; ++count) {
+    const std::size_t end = bytes.find('\0', scan);
+    if (end == std::string_view::npos) return count + 1;
+    scan = end + 1;
+  }
+  return count;
+}
+
+// The section tables of an object as the reader finds them, in file order,
+// one entry per section header: sorted into the object's tables at the end,
+// so that names in any order cost no more than names in ascending order.
+template <typename Value>
+using PendingTable = std::vector<std::pair<std::string, Value>>;
+
+// A later header of the same name replaces the earlier one.
+template <typename Value>
+void keepLater(Value& kept, Value&& later) {
+  kept = std::move(later);
+}
+
+// The records of sections of the same name follow each other.
+template <typename Record>
+void appendRecords(std::vector<Record>& kept, std::vector<Record>&& later) {
+  kept.insert(kept.end(), later.begin(), later.end());
+}
+
+template <typename Value, typename Merge>
+FlatMap<std::string, Value> sortedTable(PendingTable<Value> pending, Merge merge) {
+  auto table = FlatMap<std::string, Value>::fromUnsorted(std::move(pending), merge);
+  table.shrink_to_fit();
+  return table;
 }
 
 class Reader {
@@ -136,8 +171,10 @@ class Reader {
     const std::uint64_t count = length - 4;
     if (!cImage.holds(position + 4, count)) return fail(cName, "could not read string table.");
     const std::string_view bytes(reinterpret_cast<const char*>(cImage.at(position + 4)), count);
-    // Offsets rise from string to string: each goes in at the table's end.
+    // Offsets rise from string to string: each goes in at the table's end,
+    // into room made for all of them at once.
     CoffStringTable& strings = cCoff->cStringTbl;
+    strings.reserve(countStrings(bytes));
     std::size_t scan = 0;
     while (scan < bytes.size() && bytes[scan] != '\0') {
       std::size_t end = bytes.find('\0', scan);
@@ -215,10 +252,13 @@ class Reader {
 
   bool readSections() {
     const std::uint64_t first = sizeof(CoffFileHdr) + std::uint64_t{fileHdr().f_opthdr};
-    if (cContents && cImage.holds(first, 40 * std::uint64_t{fileHdr().f_nscns})) {
-      cContents->reserve(fileHdr().f_nscns);
+    const std::uint32_t count = fileHdr().f_nscns;
+    // Room for every header only when the file holds them all.
+    if (cImage.holds(first, 40 * std::uint64_t{count})) {
+      reserveSections(count);
+      if (cContents) cContents->reserve(count);
     }
-    for (std::uint32_t k = 1; k <= fileHdr().f_nscns; ++k) {
+    for (std::uint32_t k = 1; k <= count; ++k) {
       CoffScnHdr hdr{};
       if (!cImage.readAt(first + 40 * std::uint64_t{k - 1}, &hdr, sizeof hdr)) {
         return fail(cName, "could not read section header.");
@@ -233,21 +273,34 @@ class Reader {
         return false;
       }
       const std::string name = Coff::getName(hdr, cCoff->cStringTbl);
-      cCoff->cScnHdr[name] = hdr;
-      cCoff->cScnNum[static_cast<std::int32_t>(k)] = name;
+      cHeaders.emplace_back(name, hdr);
+      // Numbers rise: each goes in at the table's end.
+      cCoff->cScnNum.emplace(static_cast<std::int32_t>(k), name);
       if (hdr.s_size == 0) continue;
       if (!readRawData(hdr, name)) return fail(cName, "could not read raw data.");
       if (!readLineNumbers(hdr, name)) return fail(cName, "could not read line numbers.");
       if (!readRelocations(hdr, name)) return fail(cName, "could not read relocation info.");
     }
+    cCoff->cScnHdr = sortedTable(std::move(cHeaders), keepLater<CoffScnHdr>);
+    cCoff->cRawData = sortedTable(std::move(cRawData), keepLater<RawData>);
+    cCoff->cLineNum = sortedTable(std::move(cLineNums), appendRecords<CoffLineNum>);
+    cCoff->cReloc = sortedTable(std::move(cRelocs), appendRecords<CoffReloc>);
     return true;
+  }
+
+  void reserveSections(std::uint32_t count) {
+    cCoff->cScnNum.reserve(count);
+    cHeaders.reserve(count);
+    cRawData.reserve(count);
+    cLineNums.reserve(count);
+    cRelocs.reserve(count);
   }
 
   bool readRawData(const CoffScnHdr& hdr, const std::string& name) {
     if (hdr.s_scnptr == 0) {
       cZeroFilled += hdr.s_size;
       if (cZeroFilled > kMaxZeroFilledBytes) return false;
-      cCoff->cRawData[name] = RawData(hdr.s_size);
+      cRawData.emplace_back(name, RawData(hdr.s_size));
       if (cContents) cContents->push_back({name, {}});
       return true;
     }
@@ -255,11 +308,13 @@ class Reader {
     if (cContents) {
       // The name's contents are these bytes now, not the zeros of an
       // earlier section of the same name.
-      if (cZeroFilled != 0) cCoff->cRawData.erase(name);
+      if (cZeroFilled != 0) {
+        std::erase_if(cRawData, [&name](const auto& entry) { return entry.first == name; });
+      }
       cContents->push_back({name, std::span<const std::uint8_t>(cImage.at(hdr.s_scnptr), hdr.s_size)});
       return true;
     }
-    cCoff->cRawData[name] = RawData(hdr.s_size, cImage.at(hdr.s_scnptr));
+    cRawData.emplace_back(name, RawData(hdr.s_size, cImage.at(hdr.s_scnptr)));
     return true;
   }
 
@@ -301,20 +356,18 @@ class Reader {
   // The `count` records of a section at `pointer`: full records as they stand,
   // short-form ones through `convert`, which gives the full record or none.
   template <typename Full, typename Short, typename Convert>
-  bool readRecords(std::uint32_t pointer, std::uint16_t count,
-                   std::map<std::string, std::vector<Full>>& table, const std::string& name,
-                   Convert convert) {
+  bool readRecords(std::uint32_t pointer, std::uint16_t count, PendingTable<std::vector<Full>>& table,
+                   const std::string& name, Convert convert) {
     const std::uint64_t recordSize = cShortForm ? sizeof(Short) : sizeof(Full);
     const std::uint64_t length = recordSize * count;
     if (!cImage.holds(pointer, length) || !cImage.take(length)) return false;
     if (count == 0) return true;
-    std::vector<Full>& records = table[name];
+    std::vector<Full>& records = table.emplace_back(name, std::vector<Full>()).second;
     if (!cShortForm) {
-      const std::size_t first = records.size();
-      records.resize(first + count);
-      return cImage.readAt(pointer, records.data() + first, static_cast<std::size_t>(length));
+      records.resize(count);
+      return cImage.readAt(pointer, records.data(), static_cast<std::size_t>(length));
     }
-    records.reserve(records.size() + count);
+    records.reserve(count);
     for (std::uint64_t j = 0; j < count; ++j) {
       Short record{};
       if (!cImage.readAt(pointer + recordSize * j, &record, sizeof record)) return false;
@@ -326,7 +379,7 @@ class Reader {
   bool readLineNumbers(const CoffScnHdr& hdr, const std::string& name) {
     std::uint32_t function = 0;  // short form: the function whose lines follow
     return readRecords<CoffLineNum, CoffGnuLineNum>(
-        hdr.s_lnnoptr, hdr.s_nlnno, cCoff->cLineNum, name,
+        hdr.s_lnnoptr, hdr.s_nlnno, cLineNums, name,
         [&function](const CoffGnuLineNum& record) -> std::optional<CoffLineNum> {
           if (record.l_lnno == 0) {
             function = record.l_paddr;
@@ -338,7 +391,7 @@ class Reader {
 
   bool readRelocations(const CoffScnHdr& hdr, const std::string& name) {
     return readRecords<CoffReloc, CoffGnuReloc>(
-        hdr.s_relptr, hdr.s_nreloc, cCoff->cReloc, name,
+        hdr.s_relptr, hdr.s_nreloc, cRelocs, name,
         [](const CoffGnuReloc& record) -> std::optional<CoffReloc> {
           return CoffReloc{record.r_vaddr, record.r_symndx, 0, 4};  // RELOCT_LOW
         });
@@ -351,6 +404,10 @@ class Reader {
   bool cShortForm = false;
   std::uint64_t cNextString = 4;  // the next free string-table offset
   std::uint64_t cZeroFilled = 0;
+  PendingTable<CoffScnHdr> cHeaders;
+  PendingTable<RawData> cRawData;
+  PendingTable<std::vector<CoffLineNum>> cLineNums;
+  PendingTable<std::vector<CoffReloc>> cRelocs;
 };
 
 }  // namespace

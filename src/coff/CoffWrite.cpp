@@ -67,7 +67,7 @@ struct Parts {
 };
 
 template <typename T>
-const T* findIn(const std::map<std::string, T>& table, const std::string& name) {
+const T* findIn(const FlatMap<std::string, T>& table, const std::string& name) {
   const auto found = table.find(name);
   return found == table.end() ? nullptr : &found->second;
 }

@@ -247,7 +247,7 @@ class Linker final : public ParserClient {
   static ModInitPatch patchModInit(Coff& input, const CoffSymbol& sym, const std::string& name,
                                    std::uint32_t value, std::string& error);
   // The merged string table's offset of every input string (StringTables.cpp).
-  using StringOffsets = std::map<std::string, std::int32_t>;
+  class StringOffsets;
   // Rewrites the input's name offsets to the merged table; the input keeps
   // its own strings, at their merged offsets.
   static void replaceStringTbl(Coff& input, const StringOffsets& offsets);

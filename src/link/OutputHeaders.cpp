@@ -45,6 +45,7 @@ bool Linker::addInitImageNames(std::string&) {
 }
 
 bool Linker::buildOutputScnHdrs(std::string&) {
+  cOutput.cScnHdr.reserve(cOutput.cScnNum.size());  // each numbered section once
   const StringTableIndex names(cOutput.cStringTbl);
   auto header = [&](const std::string& name) -> CoffScnHdr& {
     return placedHeader(cOutput, names, name, cSections.memoryOf(name));

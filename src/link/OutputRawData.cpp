@@ -49,6 +49,7 @@ void traceRomData(const std::string& head, const std::string& name, const char* 
 bool Linker::buildOutputRawData(std::string&) {
   // Every input section, udata and actrec included, has a buffer of its
   // full size; bytes that no contribution covers stay 0.
+  cOutput.cRawData.reserve(cOutput.cScnNum.size());  // each numbered section at most once
   for (const auto& [name, entry] : cSections) {
     if (entry.hasSize) cOutput.cRawData[name] = RawData(entry.size);
   }

@@ -18,7 +18,7 @@ namespace {
 // Gives each name the next number once; a name met again keeps its number.
 class SectionNumbering {
  public:
-  explicit SectionNumbering(std::map<std::int32_t, std::string>& scnNum) : cScnNum(scnNum) {}
+  explicit SectionNumbering(decltype(Coff::cScnNum)& scnNum) : cScnNum(scnNum) {}
   void number(const std::string& name) {
     if (!cNumbered.insert(name).second) return;
     const auto next = static_cast<std::int32_t>(cScnNum.size()) + 1;
@@ -26,7 +26,7 @@ class SectionNumbering {
   }
 
  private:
-  std::map<std::int32_t, std::string>& cScnNum;
+  decltype(Coff::cScnNum)& cScnNum;
   std::set<std::string> cNumbered;
 };
 

@@ -8,6 +8,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "CoffFile.h"
@@ -31,5 +32,7 @@ class StringTableIndex {
 
  private:
   const CoffStringTable& cTable;
-  std::unordered_map<std::string, std::int32_t> cFirstOffset;
+  // Only names longer than 8 characters are looked up; the views point
+  // into cTable.
+  FlatMap<std::string_view, std::int32_t> cFirstOffset;
 };

@@ -6,32 +6,73 @@
 // would grow with the square of the link.
 #include "Linker.h"
 
+#include "Platform.h"
 #include "SymbolWalk.h"
 #include "Trace.h"
 
+#include <algorithm>
 #include <iostream>
-#include <set>
+#include <span>
+#include <string_view>
+#include <vector>
+
+// The merged offset of an input string: the inputs' strings open the merged
+// table once each, in text order, so a binary search over them finds it.
+class Linker::StringOffsets {
+ public:
+  explicit StringOffsets(std::span<const CoffStringTable::value_type> merged) : cMerged(merged) {}
+
+  std::int32_t at(const std::string& text) const {
+    const auto found = std::lower_bound(
+        cMerged.begin(), cMerged.end(), text,
+        [](const CoffStringTable::value_type& entry, const std::string& t) { return entry.second < t; });
+    VV_ASSERT(found != cMerged.end() && found->second == text);  // every input string is merged
+    return found->first;
+  }
+
+ private:
+  std::span<const CoffStringTable::value_type> cMerged;
+};
+
+namespace {
+
+// Every text of the inputs' string tables once, in text order. The views
+// point into the inputs' tables, which must not change while they are used.
+std::vector<std::string_view> inputStrings(const std::list<std::unique_ptr<Coff>>& inputs) {
+  std::size_t total = 0;
+  for (const auto& input : inputs) total += input->cStringTbl.size();
+  std::vector<std::string_view> texts;
+  texts.reserve(total);
+  for (const auto& input : inputs) {
+    for (const auto& [offset, text] : input->cStringTbl) texts.emplace_back(text);
+  }
+  std::sort(texts.begin(), texts.end());
+  texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+  return texts;
+}
+
+}  // namespace
 
 void Linker::mergeStringTbls() {
-  std::set<std::string> strings;
-  for (const auto& input : cCoff) {
-    for (const auto& [offset, text] : input->cStringTbl) strings.insert(text);
-  }
   CoffStringTable& merged = cOutput.cStringTbl;
-  StringOffsets offsets;
-  std::int32_t next = 4;  // behind the table's length word
-  for (const std::string& text : strings) {
-    merged[next] = text;
-    offsets[text] = next;
-    next += static_cast<std::int32_t>(text.size() + 1);
+  VV_ASSERT(merged.empty());  // the inputs' strings open the table (StringOffsets)
+  std::int32_t next = 4;      // behind the table's length word
+  {
+    const std::vector<std::string_view> texts = inputStrings(cCoff);
+    merged.reserve(texts.size());
+    for (const std::string_view text : texts) {
+      merged.emplace(next, std::string(text));
+      next += static_cast<std::int32_t>(text.size() + 1);
+    }
   }
+  const StringOffsets offsets(std::span(merged.begin(), merged.end()));
+  for (const auto& input : cCoff) replaceStringTbl(*input, offsets);
   // Long /z names go behind, even when an input already has the text.
   for (const auto& [name, value] : cDefinedSymbols) {
     if (name.size() <= 7) continue;
-    merged[next] = name;
+    merged.emplace(next, name);
     next += static_cast<std::int32_t>(name.size() + 1);
   }
-  for (const auto& input : cCoff) replaceStringTbl(*input, offsets);
   if (Trace::isOn(Trace::declare("Linker::mergeStringTbls"))) cOutput.print(std::cout);
 }
 
@@ -61,7 +102,14 @@ void Linker::replaceStringTbl(Coff& input, const StringOffsets& offsets) {
       if (tracing) std::cout << "  symbol '" << name << "' -> " << sym._n_offset << std::endl;
     }
   }
-  CoffStringTable own;
-  for (const auto& [offset, text] : input.cStringTbl) own.emplace(offsets.at(text), text);
-  input.cStringTbl = std::move(own);
+  // The strings move to their merged offsets, which follow text order, not
+  // the input's; texts held twice by the input are kept once.
+  CoffStringTable::Items own;
+  own.reserve(input.cStringTbl.size());
+  for (auto& [offset, text] : input.cStringTbl) {
+    const std::int32_t mergedOffset = offsets.at(text);
+    own.emplace_back(mergedOffset, std::move(text));
+  }
+  input.cStringTbl = CoffStringTable::fromUnsorted(std::move(own), [](std::string&, std::string&&) {});
+  input.cStringTbl.shrink_to_fit();
 }

@@ -10,6 +10,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
 
 using namespace cofftest;
 using testsupport::ObjectBuilder;
@@ -287,6 +290,36 @@ TEST_F(CoffRead, TwoSectionsOfOneName) {
   ASSERT_EQ(coff->cReloc.at(".code").size(), 2u);
   EXPECT_EQ(val(coff->cReloc.at(".code")[1].r_type), 2);
   EXPECT_EQ(val(coff->cLineNum.at(".code")[1].l_lnno), 2);
+}
+
+// The tables are keyed by name whatever order the headers stand in: records
+// of two sections of one name join in file order, and the later header wins.
+TEST_F(CoffRead, SectionsInAnyNameOrder) {
+  ObjectBuilder obj;
+  obj.fileHeader().optionalHeader(0, 0, 0, 14, 8);
+  obj.section(".udata", 0x80).size(4);
+  obj.section("z_code", 0x20, 0x10).data({1}).reloc(0, 0, 0, 1);
+  obj.section("a_long_section_name", 0x20, 0x20).data({2, 2}).line(0, 7, 0, 0, 0);
+  obj.section("z_code", 0x20, 0x30).data({3, 3, 3}).reloc(1, 0, 0, 2).reloc(2, 0, 0, 3);
+  obj.section(".bss", 0x80).size(2);
+  obj.symbol("_s", 0, 1, 0, 2);
+  const auto coff = readQuietly(obj.bytes());
+  ASSERT_NE(coff, nullptr);
+  EXPECT_EQ(coff->cScnNum, (std::map<std::int32_t, std::string>{
+                               {1, ".udata"}, {2, "z_code"}, {3, "a_long_section_name"},
+                               {4, "z_code"}, {5, ".bss"}}));
+  std::vector<std::string> names;
+  for (const auto& [name, hdr] : coff->cScnHdr) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{".bss", ".udata", "a_long_section_name", "z_code"}));
+  EXPECT_EQ(val(coff->cScnHdr.at("z_code").s_paddr), 0x30u);
+  EXPECT_EQ(coff->cRawData.size(), 4u);
+  EXPECT_EQ(coff->cRawData.at("z_code").size(), 3u);
+  EXPECT_EQ(coff->cRawData.at(".udata").size(), 4u);
+  ASSERT_EQ(coff->cReloc.size(), 1u);
+  ASSERT_EQ(coff->cReloc.at("z_code").size(), 3u);
+  for (std::uint16_t k = 0; k < 3; ++k) EXPECT_EQ(val(coff->cReloc.at("z_code")[k].r_type), k + 1);
+  ASSERT_EQ(coff->cLineNum.size(), 1u);
+  EXPECT_EQ(val(coff->cLineNum.at("a_long_section_name").at(0).l_lnno), 7);
 }
 
 TEST_F(CoffRead, CutInsideTheSecondSectionsRawData) {
