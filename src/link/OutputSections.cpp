@@ -133,8 +133,10 @@ bool Linker::buildOutputSymbolTbl(std::string&) {
     outputNumber[name] = static_cast<std::int16_t>(number);
   }
   std::uint32_t base = 0;
+  cFileSymBase.clear();
+  cFileSymBase.reserve(cCoff.size());
   for (const auto& input : cCoff) {
-    cFileSymBase[input.get()] = static_cast<std::int32_t>(base);
+    cFileSymBase.push_back(static_cast<std::int32_t>(base));
     base += appendInputSymbols(*input, base, outputNumber, cOutput);
   }
   for (const auto& [name, value] : cDefinedSymbols) {

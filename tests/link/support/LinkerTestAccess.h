@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Linker.h"
@@ -41,7 +42,8 @@ class LinkerTestAccess {
   std::map<const Coff*, std::int32_t>& cFileSymBase;
   std::map<std::string, std::uint32_t>& cDefinedSymbols;
   std::map<std::string, CoffSymbol*>& cActRecSym;
-  std::map<CoffSymbol*, CoffSymbol*>& cExtRefDef;
+  // Sorted by the reference's address.
+  std::vector<std::pair<const CoffSymbol*, CoffSymbol*>>& cExtRefDef;
   std::vector<CallGraphNode>& cCallGraphNodes;
   Linker::FunctionGraph& cCallGraph;
   Linker::FunctionGraph& cInterferenceGraph;
