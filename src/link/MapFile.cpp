@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 #include <iostream>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -99,9 +100,17 @@ struct SymbolRow {
   std::uint8_t kind = SymbolInfo::variable;
 };
 
+// The rows of one group of symbols in symbol-table order, and the order in
+// which they are written: the rows stay where they are, only their numbers
+// are sorted.
+struct SymbolRows {
+  std::vector<SymbolRow> rows;
+  std::vector<std::uint32_t> order;
+};
+
 struct Rows {
   std::vector<SectionInfo> programSections, dataSections;
-  std::vector<SymbolRow> programSymbols, dataSymbols;
+  SymbolRows programSymbols, dataSymbols;
   std::vector<std::string> files{std::string()};  // files[0]: no file
 
   SymbolInfo info(const SymbolRow& row) const {
@@ -121,10 +130,10 @@ void traceSections(const Rows& rows) {
 
 void traceSymbols(const Rows& rows) {
   if (!Trace::isOn("MapFile::write")) return;
-  for (const SymbolRow& row : rows.programSymbols) rows.info(row).print(std::cout);
-  std::cout << std::endl;
-  for (const SymbolRow& row : rows.dataSymbols) rows.info(row).print(std::cout);
-  std::cout << std::endl;
+  for (const SymbolRows* group : {&rows.programSymbols, &rows.dataSymbols}) {
+    for (std::uint32_t k : group->order) rows.info(group->rows[k]).print(std::cout);
+    std::cout << std::endl;
+  }
 }
 
 void collectSections(const Coff& output, Rows& rows) {
@@ -173,15 +182,27 @@ void collectSymbols(const Coff& output, Rows& rows) {
     row.location = locationOf(sectionTypeOf(output, sym.n_scnum));
     row.storage = sym.n_sclass == 2 ? SymbolInfo::ext : SymbolInfo::stat;
     row.kind = isFunction(sym) ? SymbolInfo::function : SymbolInfo::variable;
-    (row.location == progMem ? rows.programSymbols : rows.dataSymbols).push_back(std::move(row));
+    SymbolRows& group = row.location == progMem ? rows.programSymbols : rows.dataSymbols;
+    group.order.push_back(static_cast<std::uint32_t>(group.rows.size()));
+    group.rows.push_back(std::move(row));
   }
 }
 
-template <typename Less>
-void sortSymbols(Rows& rows, Less less) {
-  // Stable: equal keys stay in symbol-table order.
-  std::stable_sort(rows.programSymbols.begin(), rows.programSymbols.end(), less);
-  std::stable_sort(rows.dataSymbols.begin(), rows.dataSymbols.end(), less);
+// By name; equal names stay in symbol-table order.
+void sortByName(SymbolRows& group) {
+  const std::vector<SymbolRow>& rows = group.rows;
+  std::sort(group.order.begin(), group.order.end(), [&rows](std::uint32_t a, std::uint32_t b) {
+    return std::tie(rows[a].name, a) < std::tie(rows[b].name, b);
+  });
+}
+
+// By address; equal addresses stay in the order by name. The order by name
+// is one of name and table position, so that is the tie-break.
+void sortByAddress(SymbolRows& group) {
+  const std::vector<SymbolRow>& rows = group.rows;
+  std::sort(group.order.begin(), group.order.end(), [&rows](std::uint32_t a, std::uint32_t b) {
+    return std::tie(rows[a].address, rows[a].name, a) < std::tie(rows[b].address, rows[b].name, b);
+  });
 }
 
 void writeSectionTable(MapText& text, const Rows& rows) {
@@ -249,8 +270,9 @@ void writeSymbolTable(MapText& text, const Rows& rows, const char* title) {
   out += title;
   appendFormatted(out, format, "Name", "Address", "Location", "Storage", "File");
   appendFormatted(out, format, kRule, kRule, kRule, kRule, kRule);
-  for (const auto* group : {&rows.programSymbols, &rows.dataSymbols}) {
-    for (const SymbolRow& row : *group) {
+  for (const SymbolRows* group : {&rows.programSymbols, &rows.dataSymbols}) {
+    for (std::uint32_t k : group->order) {
+      const SymbolRow& row = group->rows[k];
       appendFormatted(out, format, row.name.c_str(), toHexString(row.address, 3).c_str(),
                       locationText(row.location).c_str(), storageClassText(row.storage).c_str(),
                       rows.files[row.file].c_str());
@@ -333,11 +355,12 @@ bool MapFile::write(const std::string& mapFileName, const Coff& output,
   rows.dataSections = {};
 
   collectSymbols(output, rows);
-  sortSymbols(rows, [](const SymbolRow& a, const SymbolRow& b) { return a.name < b.name; });
+  sortByName(rows.programSymbols);
+  sortByName(rows.dataSymbols);
   traceSymbols(rows);
   writeSymbolTable(text, rows, "\n                              Symbols - Sorted by Name\n");
-  sortSymbols(rows,
-              [](const SymbolRow& a, const SymbolRow& b) { return a.address < b.address; });
+  sortByAddress(rows.programSymbols);
+  sortByAddress(rows.dataSymbols);
   traceSymbols(rows);
   writeSymbolTable(text, rows, "\n                              Symbols - Sorted by Address\n");
   const bool written = text.flush();

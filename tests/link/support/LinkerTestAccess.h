@@ -39,7 +39,8 @@ class LinkerTestAccess {
   std::map<std::string, std::uint32_t>& cScnAbsSize;
   std::map<std::string, Memory*>& cScnMem;
   // Symbols and the call graphs.
-  std::map<const Coff*, std::int32_t>& cFileSymBase;
+  // In the order of cCoff.
+  std::vector<std::int32_t>& cFileSymBase;
   std::map<std::string, std::uint32_t>& cDefinedSymbols;
   std::map<std::string, CoffSymbol*>& cActRecSym;
   // Sorted by the reference's address.
