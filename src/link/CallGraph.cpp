@@ -79,8 +79,7 @@ CoffSymbol* Linker::calleeOf(Coff& input, std::uint32_t index, const std::string
   }
   CoffSymbol& entry = input.cSymTbl[index].sym;
   if (!isUndefinedExtern(entry)) return &entry;
-  const auto definition = cExtRefDef.find(&entry);
-  return definition == cExtRefDef.end() ? nullptr : definition->second;
+  return definitionOf(entry);
 }
 
 // An interrupt function of kind 1 can become active while anything that

@@ -7,6 +7,8 @@
 #include "SymbolWalk.h"
 #include "Trace.h"
 
+#include <algorithm>
+#include <functional>
 #include <iostream>
 
 namespace {
@@ -66,11 +68,24 @@ bool Linker::buildExtRefDef(std::string& error) {
                 "'.";
         return false;
       }
-      cExtRefDef[&sym] = definition->second;
+      cExtRefDef.emplace_back(&sym, definition->second);
       if (tracing) std::cout << "  '" << name << "' in '" << input->cName << "'" << std::endl;
     }
   }
+  std::sort(cExtRefDef.begin(), cExtRefDef.end(), [](const auto& a, const auto& b) {
+    return std::less<const CoffSymbol*>()(a.first, b.first);
+  });
+  cExtRefDef.shrink_to_fit();
   return true;
+}
+
+CoffSymbol* Linker::definitionOf(const CoffSymbol& reference) const {
+  const auto entry = std::lower_bound(
+      cExtRefDef.begin(), cExtRefDef.end(), &reference,
+      [](const auto& known, const CoffSymbol* wanted) {
+        return std::less<const CoffSymbol*>()(known.first, wanted);
+      });
+  return entry != cExtRefDef.end() && entry->first == &reference ? entry->second : nullptr;
 }
 
 bool Linker::resolveExternals(std::string& error) {
@@ -89,12 +104,13 @@ bool Linker::resolveExternals(std::string& error) {
         }
         sym.n_value = memory->getAddress(section);
       } else {
-        const auto definition = cExtSymDef.find(name);
-        if (definition == cExtSymDef.end()) {
+        // The definitions by name are gone; buildExtRefDef kept each one.
+        const CoffSymbol* definition = definitionOf(sym);
+        if (!definition) {
           error = "could not resolve symbol '" + name + "' in file '" + input->cName + "'.";
           return false;
         }
-        sym.n_value = definition->second->n_value;
+        sym.n_value = definition->n_value;
       }
       if (tracing) std::cout << "  '" << name << "' = " << sym.n_value << std::endl;
     }

@@ -30,6 +30,7 @@ bool Linker::link(std::string& error) {
     return false;
   }
   // Every external reference has its one definition.
+  releaseDefinitionsByName();
   if (hasOverlayFunctions()) {
     buildCallGraph();
     buildInterferenceGraph();
@@ -47,6 +48,7 @@ bool Linker::link(std::string& error) {
   if (!relocateLineInfo(error)) return false;
   if (!resolveExternals(error)) return false;
   // Every symbol value is final, in memory units.
+  releaseSymbolResolution();
   if (!verifyRelocations(error)) return false;
   if (!patchSections(error)) return false;
   if (stackAnalysis) {
@@ -55,10 +57,13 @@ bool Linker::link(std::string& error) {
     if (!writeStackReport(error)) return false;
   }
   // The section bytes are final.
+  releasePatchTables();
   if (!buildOutputScnNum(error)) return false;
   if (!buildOutputSymbolTbl(error)) return false;
   if (!buildOutputRawData(error)) return false;
   if (!buildOutputLineInfo(error)) return false;
+  // The output holds every input's symbols, bytes and line numbers.
+  releaseInputContents();
   if (!absoluteMode && !addInitImageNames(error)) return false;
   if (!buildOutputScnHdrs(error)) return false;
   if (!buildOutputFileHdr(error)) return false;

@@ -175,8 +175,9 @@ class Linker final : public ParserClient {
   bool buildOutputScnNum(std::string& error);
   bool buildOutputSymbolTbl(std::string& error);
   bool buildOutputRawData(std::string& error);
-  // Copies one input's bytes of a section to their place in the output section.
-  void copyContribution(const Coff& input, const std::string& name);
+  // Puts one input's bytes of a section at their place in the output section;
+  // the input's bytes are taken over when they are the whole section.
+  void takeContribution(Coff& input, const std::string& name);
   bool buildOutputLineInfo(std::string& error);
   bool addInitImageNames(std::string& error);
   bool buildOutputScnHdrs(std::string& error);
@@ -187,6 +188,17 @@ class Linker final : public ParserClient {
                        const std::string& fill);
   // Writes the map file of the finished link (the driver's last step).
   bool writeMapFile(std::string& error);
+  // ---- Releases (LinkRelease.cpp): each lets go of tables whose last
+  // reader has run, so that they do not add to the link's peak at its end.
+  // The definitions by name, once every reference has its definition.
+  void releaseDefinitionsByName();
+  // The references and the call graphs, once every value is final.
+  void releaseSymbolResolution();
+  // The address tables and relocation entries, once the bytes are final.
+  void releasePatchTables();
+  // The inputs' contents, once the output holds them; each input keeps its
+  // name and headers.
+  void releaseInputContents();
 
   // What the reader left, for the link phases' callers and for tests.
   bool minHeapGiven() const { return cMinHeapGiven; }
@@ -254,6 +266,9 @@ class Linker final : public ParserClient {
   // Gives one of the linker's own symbols its name and class and enters it
   // as the definition of that name (ExternalSymbols.cpp).
   void setUpLinkerSymbol(CoffSymbol& sym, const std::string& name);
+  // The definition that buildExtRefDef found for the reference; null when
+  // it found none.
+  CoffSymbol* definitionOf(const CoffSymbol& reference) const;
   // The memory that holds the placed section; null when it has no place.
   const Memory* placedMemory(const std::string& section) const;
   // How the addresses of one input section move: from its s_paddr to the
@@ -329,14 +344,16 @@ class Linker final : public ParserClient {
   std::map<std::int32_t, std::string> cAddrSymName;
   std::map<std::string, CoffSymbol*> cActRecSym;
   std::map<std::string, CoffSymbol*> cExtSymDef;
-  std::map<CoffSymbol*, CoffSymbol*> cExtRefDef;
+  // The definition of every external reference, sorted by the reference's
+  // address so that a look-up is a binary search.
+  std::vector<std::pair<const CoffSymbol*, CoffSymbol*>> cExtRefDef;
   // One record per defined function, in the order made (not by address).
   std::vector<CallGraphNode> cCallGraphNodes;
   FunctionGraph cCallGraph;
   FunctionGraph cInterferenceGraph;
-  // Index of each input's first entry in the output symbol table, keyed by
-  // the input itself (two inputs may share a name).
-  std::map<const Coff*, std::int32_t> cFileSymBase;
+  // Index of each input's first entry in the output symbol table, in the
+  // order of cCoff (two inputs may share a name).
+  std::vector<std::int32_t> cFileSymBase;
   std::string cCinitScnName = ".cinit";
   RawData cCinitData;
   CoffSymbol cCinitSym{};

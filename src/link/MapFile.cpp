@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <ctime>
 #include <iostream>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "DeviceDatabase.h"
@@ -42,19 +44,97 @@ std::string shownSectionName(const SectionInfo& row) {
   return cut == std::string::npos ? row.cName : row.cName.substr(cut + 1);
 }
 
-template <typename Row>
-void traceRows(const std::vector<Row>& program, const std::vector<Row>& data) {
-  if (!Trace::isOn("MapFile::write")) return;
-  for (const Row& row : program) row.print(std::cout);
-  std::cout << std::endl;
-  for (const Row& row : data) row.print(std::cout);
-  std::cout << std::endl;
+// The map text on its way to the file: rows are formatted into a buffer that
+// goes out whenever it holds a chunk, so that the whole text is never held
+// at once. Without a file (it could not be opened) the text is dropped; the
+// failure is reported once the text is done, as after a whole-text write.
+class MapText {
+ public:
+  explicit MapText(std::FILE* file) : cFile(file) {}
+  std::string& text() { return cText; }
+  // Sends the buffer out once it holds a chunk.
+  void flushFull() {
+    if (cText.size() >= kChunkSize) flush();
+  }
+  // Sends the buffer out; false once any write has failed.
+  bool flush() {
+    if (cFile != nullptr && !cText.empty()) {
+      cWritten = platform::writeAll(cFile, cText.data(), cText.size()) && cWritten;
+    }
+    cText.clear();
+    return cWritten;
+  }
+
+ private:
+  static constexpr std::size_t kChunkSize = std::size_t{1} << 16;
+  std::FILE* cFile;
+  std::string cText;
+  bool cWritten = true;
+};
+
+// Closes the map file once its text went out and reports what failed: the
+// open, or a write (buffered bytes that cannot be stored fail only when the
+// file is closed).
+bool closeMapFile(FileHandle file, bool written, const std::string& fileName,
+                  const std::string& where) {
+  if (!file) {
+    Message::report(msgError, where, "Could not open map file '" + fileName + "' for writing.",
+                    false);
+    return false;
+  }
+  const bool closed = std::fclose(file.release()) == 0;
+  if (written && closed) return true;
+  Message::report(msgError, where, "Map file '" + fileName + "' could not be written.", false);
+  return false;
 }
+
+// One row of the symbol tables as kept for sorting: the source file by its
+// place in the list of file names, so that the rows of one file share one
+// copy of its name.
+struct SymbolRow {
+  std::string name;
+  std::uint32_t address = 0;
+  std::uint32_t file = 0;  // index into Rows::files
+  std::uint8_t location = progMem;
+  std::uint8_t storage = SymbolInfo::ext;
+  std::uint8_t kind = SymbolInfo::variable;
+};
+
+// The rows of one group of symbols in symbol-table order, and the order in
+// which they are written: the rows stay where they are, only their numbers
+// are sorted.
+struct SymbolRows {
+  std::vector<SymbolRow> rows;
+  std::vector<std::uint32_t> order;
+};
 
 struct Rows {
   std::vector<SectionInfo> programSections, dataSections;
-  std::vector<SymbolInfo> programSymbols, dataSymbols;
+  SymbolRows programSymbols, dataSymbols;
+  std::vector<std::string> files{std::string()};  // files[0]: no file
+
+  SymbolInfo info(const SymbolRow& row) const {
+    return SymbolInfo(row.name, row.address, static_cast<MapLocation>(row.location),
+                      static_cast<SymbolInfo::StorageClass>(row.storage),
+                      static_cast<SymbolInfo::Kind>(row.kind), files[row.file]);
+  }
 };
+
+void traceSections(const Rows& rows) {
+  if (!Trace::isOn("MapFile::write")) return;
+  for (const SectionInfo& row : rows.programSections) row.print(std::cout);
+  std::cout << std::endl;
+  for (const SectionInfo& row : rows.dataSections) row.print(std::cout);
+  std::cout << std::endl;
+}
+
+void traceSymbols(const Rows& rows) {
+  if (!Trace::isOn("MapFile::write")) return;
+  for (const SymbolRows* group : {&rows.programSymbols, &rows.dataSymbols}) {
+    for (std::uint32_t k : group->order) rows.info(group->rows[k]).print(std::cout);
+    std::cout << std::endl;
+  }
+}
 
 void collectSections(const Coff& output, Rows& rows) {
   for (const auto& [number, name] : output.cScnNum) {
@@ -83,31 +163,50 @@ CoffScnType sectionTypeOf(const Coff& output, std::int16_t number) {
 // The symbols of a section with external, static or label class, each with
 // the source file it stands in (".file" opens a file, ".eof" closes it).
 void collectSymbols(const Coff& output, Rows& rows) {
-  std::vector<std::string> files;
+  std::vector<std::uint32_t> open;  // the files opened and not yet closed
   for (const auto& [index, sym, aux] : symbolsOf(output)) {
-    const std::string name = Coff::getName(sym, output.cStringTbl);
+    std::string name = Coff::getName(sym, output.cStringTbl);
     if (name == ".file") {
-      files.push_back(aux.empty() ? std::string() : Coff::getName(aux[0].file, output.cStringTbl));
-    } else if (name == ".eof" && !files.empty()) {
-      files.pop_back();
+      open.push_back(static_cast<std::uint32_t>(rows.files.size()));
+      rows.files.push_back(aux.empty() ? std::string()
+                                       : Coff::getName(aux[0].file, output.cStringTbl));
+    } else if (name == ".eof" && !open.empty()) {
+      open.pop_back();
     }
     const bool listed = sym.n_sclass == 2 || sym.n_sclass == 3 || sym.n_sclass == 6;
     if (sym.n_scnum <= 0 || !listed) continue;
-    const SymbolInfo row(name, sym.n_value, locationOf(sectionTypeOf(output, sym.n_scnum)),
-                         sym.n_sclass == 2 ? SymbolInfo::ext : SymbolInfo::stat,
-                         isFunction(sym) ? SymbolInfo::function : SymbolInfo::variable,
-                         files.empty() ? std::string() : files.back());
-    (row.cLocation == progMem ? rows.programSymbols : rows.dataSymbols).push_back(row);
+    SymbolRow row;
+    row.name = std::move(name);
+    row.address = sym.n_value;
+    row.file = open.empty() ? 0 : open.back();
+    row.location = locationOf(sectionTypeOf(output, sym.n_scnum));
+    row.storage = sym.n_sclass == 2 ? SymbolInfo::ext : SymbolInfo::stat;
+    row.kind = isFunction(sym) ? SymbolInfo::function : SymbolInfo::variable;
+    SymbolRows& group = row.location == progMem ? rows.programSymbols : rows.dataSymbols;
+    group.order.push_back(static_cast<std::uint32_t>(group.rows.size()));
+    group.rows.push_back(std::move(row));
   }
 }
 
-void sortSymbols(Rows& rows, bool (*less)(const SymbolInfo&, const SymbolInfo&)) {
-  // Stable: equal keys stay in symbol-table order.
-  std::stable_sort(rows.programSymbols.begin(), rows.programSymbols.end(), less);
-  std::stable_sort(rows.dataSymbols.begin(), rows.dataSymbols.end(), less);
+// By name; equal names stay in symbol-table order.
+void sortByName(SymbolRows& group) {
+  const std::vector<SymbolRow>& rows = group.rows;
+  std::sort(group.order.begin(), group.order.end(), [&rows](std::uint32_t a, std::uint32_t b) {
+    return std::tie(rows[a].name, a) < std::tie(rows[b].name, b);
+  });
 }
 
-void writeSectionTable(std::string& out, const Rows& rows) {
+// By address; equal addresses stay in the order by name. The order by name
+// is one of name and table position, so that is the tie-break.
+void sortByAddress(SymbolRows& group) {
+  const std::vector<SymbolRow>& rows = group.rows;
+  std::sort(group.order.begin(), group.order.end(), [&rows](std::uint32_t a, std::uint32_t b) {
+    return std::tie(rows[a].address, rows[a].name, a) < std::tie(rows[b].address, rows[b].name, b);
+  });
+}
+
+void writeSectionTable(MapText& text, const Rows& rows) {
+  std::string& out = text.text();
   const char* format = "%25s %10s %10s %10s %10s\n";
   out += "\n                                 Section Info\n";
   appendFormatted(out, format, "Section", "Type", "Address", "Location", "Size(Bytes)");
@@ -117,6 +216,7 @@ void writeSectionTable(std::string& out, const Rows& rows) {
       appendFormatted(out, format, shownSectionName(row).c_str(),
                       sectionTypeText(row.cType).c_str(), toHexString(row.cAddress, 3).c_str(),
                       locationText(row.cLocation).c_str(), toHexString(row.cSize, 3).c_str());
+      text.flushFull();
     }
   }
   out += "\n\n";
@@ -124,7 +224,8 @@ void writeSectionTable(std::string& out, const Rows& rows) {
 
 // The ranges of program memory that sections occupy, touching sections
 // joined, and the share of the code pages' addresses they use.
-void writeProgramUsage(std::string& out, const Rows& rows, std::uint32_t totalProgramAddresses) {
+void writeProgramUsage(MapText& text, const Rows& rows, std::uint32_t totalProgramAddresses) {
+  std::string& out = text.text();
   const char* format = "                          %10s  %10s      \n";
   const std::uint32_t bytesPerAddress = (procProgWordBits() + 7) / 8;
   out += "\n                              Program Memory Usage \n";
@@ -132,6 +233,7 @@ void writeProgramUsage(std::string& out, const Rows& rows, std::uint32_t totalPr
   appendFormatted(out, format, kRule, kRule);
   auto writeRange = [&](std::uint32_t start, std::uint32_t end) {
     appendFormatted(out, format, toHexString(start, 3).c_str(), toHexString(end, 3).c_str());
+    text.flushFull();
   };
   std::uint32_t total = 0, start = 0, end = 0;
   bool open = false;
@@ -162,16 +264,19 @@ void writeProgramUsage(std::string& out, const Rows& rows, std::uint32_t totalPr
   out += "\n\n";
 }
 
-void writeSymbolTable(std::string& out, const Rows& rows, const char* title) {
+void writeSymbolTable(MapText& text, const Rows& rows, const char* title) {
+  std::string& out = text.text();
   const char* format = "%25s %10s %10s %10s %-25s\n";
   out += title;
   appendFormatted(out, format, "Name", "Address", "Location", "Storage", "File");
   appendFormatted(out, format, kRule, kRule, kRule, kRule, kRule);
-  for (const auto* group : {&rows.programSymbols, &rows.dataSymbols}) {
-    for (const SymbolInfo& row : *group) {
-      appendFormatted(out, format, row.cName.c_str(), toHexString(row.cAddress, 3).c_str(),
-                      locationText(row.cLocation).c_str(),
-                      storageClassText(row.cStorageClass).c_str(), row.cFile.c_str());
+  for (const SymbolRows* group : {&rows.programSymbols, &rows.dataSymbols}) {
+    for (std::uint32_t k : group->order) {
+      const SymbolRow& row = group->rows[k];
+      appendFormatted(out, format, row.name.c_str(), toHexString(row.address, 3).c_str(),
+                      locationText(row.location).c_str(), storageClassText(row.storage).c_str(),
+                      rows.files[row.file].c_str());
+      text.flushFull();
     }
   }
   out += "\n\n";
@@ -235,38 +340,36 @@ std::string storageClassText(int storage) {
 
 bool MapFile::write(const std::string& mapFileName, const Coff& output,
                     std::uint32_t totalProgramAddresses) {
-  std::string text = linkerBanner();
+  FileHandle file(std::fopen(mapFileName.c_str(), "w"));
+  MapText text(file.get());
+  text.text() = linkerBanner();
   const std::time_t now = std::time(nullptr);
-  appendFormatted(text, "\nLinker Map File - Created %s", std::ctime(&now));
+  appendFormatted(text.text(), "\nLinker Map File - Created %s", std::ctime(&now));
 
   Rows rows;
   collectSections(output, rows);
-  traceRows(rows.programSections, rows.dataSections);
+  traceSections(rows);
   writeSectionTable(text, rows);
   writeProgramUsage(text, rows, totalProgramAddresses);
+  rows.programSections = {};
+  rows.dataSections = {};
 
   collectSymbols(output, rows);
-  sortSymbols(rows, SymbolInfo::lessByName);
-  traceRows(rows.programSymbols, rows.dataSymbols);
+  sortByName(rows.programSymbols);
+  sortByName(rows.dataSymbols);
+  traceSymbols(rows);
   writeSymbolTable(text, rows, "\n                              Symbols - Sorted by Name\n");
-  sortSymbols(rows, SymbolInfo::lessByAddress);
-  traceRows(rows.programSymbols, rows.dataSymbols);
+  sortByAddress(rows.programSymbols);
+  sortByAddress(rows.dataSymbols);
+  traceSymbols(rows);
   writeSymbolTable(text, rows, "\n                              Symbols - Sorted by Address\n");
-  return writeTextFile(mapFileName, text, "MapFile::write()");
+  const bool written = text.flush();
+  return closeMapFile(std::move(file), written, mapFileName, "MapFile::write()");
 }
 
 bool MapFile::writeTextFile(const std::string& fileName, const std::string& text,
                             const std::string& where) {
   FileHandle file(std::fopen(fileName.c_str(), "w"));
-  if (!file) {
-    Message::report(msgError, where, "Could not open map file '" + fileName + "' for writing.",
-                    false);
-    return false;
-  }
-  const bool written = platform::writeAll(file.get(), text.data(), text.size());
-  // Buffered bytes that cannot be stored fail only when the file is closed.
-  const bool closed = std::fclose(file.release()) == 0;
-  if (written && closed) return true;
-  Message::report(msgError, where, "Map file '" + fileName + "' could not be written.", false);
-  return false;
+  const bool written = file && platform::writeAll(file.get(), text.data(), text.size());
+  return closeMapFile(std::move(file), written, fileName, where);
 }

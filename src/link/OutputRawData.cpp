@@ -5,6 +5,7 @@
 // through the .cinit table.
 #include <cstring>
 #include <iostream>
+#include <utility>
 
 #include "InstructionSet.h"
 #include "Linker.h"
@@ -54,7 +55,7 @@ bool Linker::buildOutputRawData(std::string&) {
     if (entry.hasSize) cOutput.cRawData[name] = RawData(entry.size);
   }
   for (const auto& input : cCoff) {
-    for (const auto& [number, name] : input->cScnNum) copyContribution(*input, name);
+    for (const auto& [number, name] : input->cScnNum) takeContribution(*input, name);
   }
   // The stack, .cinit and the images are not placed in absolute mode.
   if (absoluteMode) return true;
@@ -75,7 +76,7 @@ bool Linker::buildOutputRawData(std::string&) {
   return true;
 }
 
-void Linker::copyContribution(const Coff& input, const std::string& name) {
+void Linker::takeContribution(Coff& input, const std::string& name) {
   const Memory* memory = cSections.memoryOf(name);
   VV_ASSERT(memory != nullptr);
   if (cSections.typeOf(name) == scnUData) return;
@@ -109,7 +110,13 @@ void Linker::copyContribution(const Coff& input, const std::string& name) {
     std::cout << "  output raw data before: ";
     output.print(std::cout);
   }
-  std::memcpy(output.data() + startByte, inputData->second.data(), size);
+  // Nothing after this step reads the input's bytes: a contribution that is
+  // the whole section becomes the section's buffer instead of a copy.
+  if (startByte == 0 && size == output.size()) {
+    output = std::move(inputData->second);
+  } else {
+    std::memcpy(output.data() + startByte, inputData->second.data(), size);
+  }
   if (tracing) {
     std::cout << "  output raw data after: ";
     output.print(std::cout);
@@ -119,10 +126,10 @@ void Linker::copyContribution(const Coff& input, const std::string& name) {
 bool Linker::buildOutputLineInfo(std::string&) {
   if (cStrip) return true;
   const bool tracing = Trace::isOn("Linker::buildOutputLineInfo");
+  VV_ASSERT(cFileSymBase.size() == cCoff.size());
+  auto base = cFileSymBase.begin();
   for (const auto& input : cCoff) {
-    const auto base = cFileSymBase.find(input.get());
-    VV_ASSERT(base != cFileSymBase.end());
-    const auto shift = static_cast<std::uint32_t>(base->second);
+    const auto shift = static_cast<std::uint32_t>(*base++);
     for (const auto& [number, name] : input->cScnNum) {
       // Only code has line numbers in the output.
       if (cSections.typeOf(name) != scnCode) continue;

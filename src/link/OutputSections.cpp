@@ -132,9 +132,17 @@ bool Linker::buildOutputSymbolTbl(std::string&) {
   for (const auto& [number, name] : cOutput.cScnNum) {
     outputNumber[name] = static_cast<std::int16_t>(number);
   }
+  // The table is made at its full size at once: grown entry by entry, it
+  // would hold its old and new storage together at the link's peak.
+  std::size_t entries = cDefinedSymbols.size();
+  for (const auto& input : cCoff) entries += input->cSymTbl.size();
+  cOutput.cSymTbl.reserve(cOutput.cSymTbl.size() + entries);
+  cOutput.cAuxKind.reserve(cOutput.cAuxKind.size() + entries);
   std::uint32_t base = 0;
+  cFileSymBase.clear();
+  cFileSymBase.reserve(cCoff.size());
   for (const auto& input : cCoff) {
-    cFileSymBase[input.get()] = static_cast<std::int32_t>(base);
+    cFileSymBase.push_back(static_cast<std::int32_t>(base));
     base += appendInputSymbols(*input, base, outputNumber, cOutput);
   }
   for (const auto& [name, value] : cDefinedSymbols) {

@@ -1,11 +1,15 @@
 // The map file, compared whole with the time of writing masked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <sstream>
+#include <vector>
 
 #include "MapFile.h"
 #include "Message.h"
 #include "OutputTestSupport.h"
+#include "StringUtil.h"
 
 using namespace outputtest;
 using testsupport::readFile;
@@ -248,6 +252,56 @@ TEST(MapFile, UnbalancedFileEntriesAndATruncatedAuxCount) {
             "                   second   0x000001    program     extern                          \n"
             "                     last   0x000002    program     extern                          \n"
             "\n\n");
+}
+
+TEST(MapFile, ManyRowsAcrossWriteChunksKeepTheirOrder) {
+  // Far more text than one write chunk; names and addresses repeat, so that
+  // the order by name keeps table order among equal names and the order by
+  // address keeps the order by name among equal addresses.
+  loadPart("XT1110");
+  OutputObject out;
+  out.section(".code", 0, 0x4000, 0x20);
+  struct Row {
+    std::string name;
+    std::uint32_t address;
+    std::size_t position;
+  };
+  std::vector<Row> rows;
+  for (std::size_t k = 0; k < 3000; ++k) {
+    const std::string name = "sym" + std::to_string((k * 7919) % 1000);
+    const std::uint32_t address = static_cast<std::uint32_t>((k * 104729) % 500);
+    out.symbol(name, address, 1, 0, k % 2 ? 2 : 3);
+    rows.push_back({name, address, k});
+  }
+  auto line = [](const Row& row) {
+    const std::string address = toHexString(row.address, 3);
+    char text[128];
+    std::snprintf(text, sizeof text, "%25s %10s %10s %10s %-25s\n", row.name.c_str(),
+                  address.c_str(), "program", row.position % 2 ? "extern" : "static", "");
+    return std::string(text);
+  };
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const Row& a, const Row& b) { return a.name < b.name; });
+  std::string byName;
+  for (const Row& row : rows) byName += line(row);
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const Row& a, const Row& b) { return a.address < b.address; });
+  std::string byAddress;
+  for (const Row& row : rows) byAddress += line(row);
+
+  TempDir dir;
+  const std::string name = dir.file("app.map");
+  ASSERT_TRUE(MapFile::write(name, out.coff(), 0x4000));
+  const std::string text = readFile(name);
+  ASSERT_GT(text.size(), std::size_t{1} << 17);
+  const std::string head = "---------                \n";
+  const std::size_t nameTable = text.find(head);
+  ASSERT_NE(nameTable, std::string::npos);
+  EXPECT_EQ(text.substr(nameTable + head.size(), byName.size()), byName);
+  const std::size_t addressTable = text.find(head, nameTable + head.size());
+  ASSERT_NE(addressTable, std::string::npos);
+  EXPECT_EQ(text.substr(addressTable + head.size(), byAddress.size()), byAddress);
+  EXPECT_EQ(text.substr(addressTable + head.size() + byAddress.size()), "\n\n");
 }
 
 TEST(MapFile, UnopenableFileIsAnError) {

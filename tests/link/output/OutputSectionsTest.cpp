@@ -176,8 +176,9 @@ TEST(OutputSymbolTable, InputsThenDefinedSymbols) {
   EXPECT_EQ(field(out.cSymTbl[8].fcn.x_tagndx), 7u);
   EXPECT_EQ(field(out.cSymTbl[8].fcn.x_endndx), 10u);
   EXPECT_EQ(field(out.cSymTbl[9].calls.x_calleendx), 5u);
-  EXPECT_EQ(s.link.c.cFileSymBase,
-            (std::map<const Coff*, std::int32_t>{{s.first, 0}, {s.second, 7}}));
+  ASSERT_EQ(s.link.c.cCoff.size(), 2u);
+  EXPECT_EQ(s.link.c.cCoff.front().get(), s.first);
+  EXPECT_EQ(s.link.c.cFileSymBase, (std::vector<std::int32_t>{0, 7}));
 }
 
 TEST(OutputSymbolTable, StripLeavesNoSymbolsEvenOfSlashZ) {
@@ -261,8 +262,10 @@ TEST(OutputSymbolTable, InputsOfOneNameKeepTheirOwnBase) {
   ASSERT_EQ(first.cName, second.cName);
   std::string error;
   ASSERT_TRUE(link.cLinker.buildOutputSymbolTbl(error));
-  EXPECT_EQ(link.c.cFileSymBase,
-            (std::map<const Coff*, std::int32_t>{{&first, 0}, {&second, 2}}));
+  ASSERT_EQ(link.c.cCoff.size(), 2u);
+  EXPECT_EQ(link.c.cCoff.front().get(), &first);
+  EXPECT_EQ(link.c.cCoff.back().get(), &second);
+  EXPECT_EQ(link.c.cFileSymBase, (std::vector<std::int32_t>{0, 2}));
 }
 
 TEST(OutputTraces, NumbersAndSymbolTable) {

@@ -151,7 +151,7 @@ TEST_F(CallGraphTest, CallsToExternalAndStaticFunctions) {
   Coff& a = add({{"main", {"f", "s"}, true}, {"f", {}, false, 0, false, false},
                  {"s", {}, false, 0, false, true, 3}});
   Coff& b = add({{"f", {}, true}}, "b.o");
-  scene.state().cExtRefDef[symbolOf(a, "f")] = symbolOf(b, "f");
+  scene.state().cExtRefDef.emplace_back(symbolOf(a, "f"), symbolOf(b, "f"));
   buildGraphs();
   EXPECT_EQ(text(scene.state().cCallGraph), "a.o:main -> a.o:s b.o:f\n");
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Linker.h"
@@ -39,10 +40,12 @@ class LinkerTestAccess {
   // Section tables.
   SectionTable& cSections;
   // Symbols and the call graphs.
-  std::map<const Coff*, std::int32_t>& cFileSymBase;
+  // In the order of cCoff.
+  std::vector<std::int32_t>& cFileSymBase;
   std::map<std::string, std::uint32_t>& cDefinedSymbols;
   std::map<std::string, CoffSymbol*>& cActRecSym;
-  std::map<CoffSymbol*, CoffSymbol*>& cExtRefDef;
+  // Sorted by the reference's address.
+  std::vector<std::pair<const CoffSymbol*, CoffSymbol*>>& cExtRefDef;
   std::vector<CallGraphNode>& cCallGraphNodes;
   Linker::FunctionGraph& cCallGraph;
   Linker::FunctionGraph& cInterferenceGraph;
