@@ -1,6 +1,7 @@
 #include "LinMemTarg.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "Platform.h"
 
@@ -58,11 +59,11 @@ void LinearMemory::buildLinearHoles() {
       }
       if (join) {
         linear.back().cSize += hole.cSize;
-        linear.back().cPieceStarts.push_back(hole.cStart);
+        linear.back().pieceStarts().push_back(hole.cStart);
       } else {
-        hole.cPieceStarts.assign(1, hole.cStart);
+        hole.pieceStarts().assign(1, hole.cStart);
         hole.cStart = lin;
-        linear.push_back(hole);
+        linear.push_back(std::move(hole));
       }
     }
     previous = bank;
@@ -72,7 +73,7 @@ void LinearMemory::buildLinearHoles() {
 }
 
 void LinearMemory::removeUsedPieces(const Range& used) {
-  for (const std::uint32_t pieceStart : used.cPieceStarts) {
+  for (const std::uint32_t pieceStart : used.getPieceStarts()) {
     const auto startsHere = [pieceStart](const Range& hole) { return hole.cStart == pieceStart; };
     for (Memory* bank : cBanks) {
       auto& holes = bank->cUnallocated;
@@ -124,9 +125,9 @@ bool LinearMemory::allocate(const std::string& secName, std::uint32_t length, bo
     // No bank has space left: a zero-length section still gets its (empty)
     // range, at the start of the linear memory.
     Range range(cStart, 0, ram, 8);
-    range.cAllocName = secName;
-    range.cIsOverlay = isOverlay;
-    cAllocated[secName] = std::move(range);
+    range.setName(secName, true);
+    range.setFlag(Range::kOverlay, isOverlay);
+    store(secName, std::move(range));
     return true;
   }
 
@@ -138,10 +139,8 @@ bool LinearMemory::allocate(const std::string& secName, std::uint32_t length, bo
   const std::uint32_t start = remainder == 0 ? hole->cStart : hole->cStart + (alignment - remainder);
   Range range = *hole;
   std::list<Range> leftovers;
-  range.allocate(secName, start, length, leftovers, isOverlay);
-  cAllocated[secName] = range;
-
-  removeUsedPieces(range);
+  range.allocateSection(secName, true, start, length, leftovers, isOverlay);
+  removeUsedPieces(store(secName, std::move(range)));
   giveBack(std::move(leftovers));
   return true;
 }

@@ -1,6 +1,7 @@
 #include "MemTarg.h"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <vector>
@@ -33,15 +34,189 @@ std::uint32_t holeSize(std::uint32_t first, std::uint32_t last) {
   return size == 0 ? kMax32 : size;
 }
 
+// Load records are found by a scan up to this many; beyond it, through an
+// index, since a section shared by thousands of inputs is looked up once per
+// relocation.
+constexpr std::size_t kLoadScanLimit = 8;
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // Range
 
+// What only some ranges need.
+struct Range::Extras {
+  std::string ownName;                       // the name of a named range not held by a Memory
+  // Shared by the ranges of all records of one block, and never changed once
+  // set, so a copy of a range still behaves as a deep copy; a map per record
+  // would make a block of n records cost n * n.
+  std::shared_ptr<const ActRecMap> actRecs;
+  std::list<std::uint32_t> pieceStarts;      // a linear range's pieces, in bank addresses
+  // Open addressing over positions in cLoads (kNoLoad when free): the index
+  // of a range with more than kLoadScanLimit loads; its size is a power of
+  // two at least twice the number of loads.
+  std::vector<std::uint32_t> loadIndex;
+
+  static constexpr std::uint32_t kNoLoad = std::numeric_limits<std::uint32_t>::max();
+
+  bool unused() const {
+    return ownName.empty() && !actRecs && pieceStarts.empty() && loadIndex.empty();
+  }
+  static std::size_t slotOf(const std::string& file, std::size_t slots) {
+    return std::hash<std::string>{}(file) & (slots - 1);
+  }
+  void indexLoad(const std::vector<Load>& loads, std::uint32_t position) {
+    std::size_t slot = slotOf(loads[position].file, loadIndex.size());
+    while (loadIndex[slot] != kNoLoad) slot = (slot + 1) & (loadIndex.size() - 1);
+    loadIndex[slot] = position;
+  }
+  void reindex(const std::vector<Load>& loads, std::size_t slots) {
+    loadIndex.assign(slots, kNoLoad);
+    for (std::size_t position = 0; position < loads.size(); ++position) {
+      indexLoad(loads, static_cast<std::uint32_t>(position));
+    }
+  }
+  const Load* findIndexed(const std::vector<Load>& loads, const std::string& file) const {
+    for (std::size_t slot = slotOf(file, loadIndex.size());; slot = (slot + 1) & (loadIndex.size() - 1)) {
+      const std::uint32_t position = loadIndex[slot];
+      if (position == kNoLoad) return nullptr;
+      if (loads[position].file == file) return &loads[position];
+    }
+  }
+};
+
 Range::Range() = default;
 
 Range::Range(std::uint32_t start, std::uint32_t size, MemType type, std::uint16_t widthBits)
-    : cStart(start), cSize(size), cPc(start), cType(type), cWidthBits(widthBits) {}
+    : cStart(start),
+      cSize(size),
+      cPc(start),
+      cWidthBits(widthBits),
+      cType(static_cast<std::uint8_t>(type)) {}
+
+Range::Range(const Range& other)
+    : cStart(other.cStart),
+      cSize(other.cSize),
+      cPc(other.cPc),
+      cWidthBits(other.cWidthBits),
+      cType(other.cType),
+      cFlags(other.cFlags & (kOverlay | kLoadComplete)),
+      cLoads(other.cLoads),
+      cExtras(other.cExtras ? std::make_unique<Extras>(*other.cExtras) : nullptr) {
+  takeNameOrOrder(other);
+}
+
+Range::Range(Range&& other) noexcept
+    : cStart(other.cStart),
+      cSize(other.cSize),
+      cPc(other.cPc),
+      cWidthBits(other.cWidthBits),
+      cType(other.cType),
+      cFlags(other.cFlags & (kOverlay | kLoadComplete)),
+      cLoads(std::move(other.cLoads)),
+      cExtras(std::move(other.cExtras)) {
+  takeNameOrOrder(other);
+  other.forgetNameAndOrder();
+}
+
+Range& Range::operator=(const Range& other) {
+  if (this != &other) *this = Range(other);
+  return *this;
+}
+
+Range& Range::operator=(Range&& other) noexcept {
+  if (this == &other) return *this;
+  cStart = other.cStart;
+  cSize = other.cSize;
+  cPc = other.cPc;
+  cWidthBits = other.cWidthBits;
+  cType = other.cType;
+  cFlags = other.cFlags & (kOverlay | kLoadComplete);
+  cLoads = std::move(other.cLoads);
+  cExtras = std::move(other.cExtras);
+  takeNameOrOrder(other);
+  other.forgetNameAndOrder();
+  return *this;
+}
+
+// The optional block has already been copied or moved here: an own name is
+// in it; a borrowed one is copied into it, so that the range still has its
+// name once out of its Memory entry.
+void Range::takeNameOrOrder(const Range& other) {
+  if (!other.hasFlag(kNamed)) {
+    cOrder = other.cOrder;
+  } else if (other.hasFlag(kBorrowedName)) {
+    setName(*other.cName, false);
+  } else {
+    cName = &cExtras->ownName;
+    setFlag(kNamed, true);
+  }
+}
+
+void Range::forgetNameAndOrder() {
+  setFlag(kNamed, false);
+  setFlag(kBorrowedName, false);
+  cOrder = 0;
+}
+
+Range::~Range() = default;
+
+void Range::setFlag(Flag flag, bool on) {
+  if (on) {
+    cFlags |= flag;
+  } else {
+    cFlags &= static_cast<std::uint8_t>(~flag);
+  }
+}
+
+Range::Extras& Range::extras() {
+  if (!cExtras) cExtras = std::make_unique<Extras>();
+  return *cExtras;
+}
+
+void Range::trimExtras() {
+  if (cExtras && cExtras->unused()) cExtras.reset();
+}
+
+void Range::setName(const std::string& name, bool borrow) {
+  if (name.empty()) return;
+  dropName();
+  if (borrow) {
+    cName = &name;
+  } else {
+    Extras& own = extras();
+    own.ownName = name;
+    cName = &own.ownName;
+  }
+  setFlag(kNamed, true);
+  setFlag(kBorrowedName, borrow);
+}
+
+void Range::dropName() {
+  if (hasFlag(kNamed) && !hasFlag(kBorrowedName)) {
+    std::string().swap(cExtras->ownName);
+    trimExtras();
+  }
+  forgetNameAndOrder();
+}
+
+const std::string& Range::getAllocName() const {
+  static const std::string kNone;
+  return hasFlag(kNamed) ? *cName : kNone;
+}
+
+const std::list<std::uint32_t>& Range::getPieceStarts() const {
+  static const std::list<std::uint32_t> kNone;
+  return cExtras ? cExtras->pieceStarts : kNone;
+}
+
+std::list<std::uint32_t>& Range::pieceStarts() { return extras().pieceStarts; }
+
+std::list<std::string> Range::getLoadedFiles() const {
+  std::list<std::string> files;
+  for (const Load& load : cLoads) files.push_back(load.file);
+  return files;
+}
 
 std::uint32_t Range::getEnd() const {
   VV_ASSERT(cSize > 0);
@@ -89,8 +264,9 @@ bool Range::canFit(std::uint32_t start, std::uint32_t length) const {
 // them goes to `leftovers`. A zero-length placement keeps an empty range at
 // `start` and hands the whole hole on.
 void Range::shrinkTo(std::uint32_t start, std::uint32_t length, std::list<Range>& leftovers) {
+  const MemType type = getType();
   if (length == 0) {
-    leftovers.emplace_back(cStart, cSize, cType, cWidthBits);
+    leftovers.emplace_back(cStart, cSize, type, cWidthBits);
     cSize = 0;
     cStart = cPc = start;
     return;
@@ -99,18 +275,23 @@ void Range::shrinkTo(std::uint32_t start, std::uint32_t length, std::list<Range>
   const std::uint32_t oldStart = cStart;
   const std::uint32_t oldLast = getEnd();
   const std::uint32_t last = start + n - 1;
-  if (start != oldStart) leftovers.emplace_back(oldStart, start - oldStart, cType, cWidthBits);
-  if (last != oldLast) leftovers.emplace_back(last + 1, oldLast - last, cType, cWidthBits);
+  if (start != oldStart) leftovers.emplace_back(oldStart, start - oldStart, type, cWidthBits);
+  if (last != oldLast) leftovers.emplace_back(last + 1, oldLast - last, type, cWidthBits);
   cStart = cPc = start;
   cSize = n;
 }
 
 void Range::allocate(const std::string& secName, std::uint32_t start, std::uint32_t length,
                      std::list<Range>& leftovers, bool isOverlay) {
+  allocateSection(secName, false, start, length, leftovers, isOverlay);
+}
+
+void Range::allocateSection(const std::string& secName, bool borrowName, std::uint32_t start,
+                            std::uint32_t length, std::list<Range>& leftovers, bool isOverlay) {
   VV_ASSERT(!isAllocated ());
   VV_ASSERT(canFit (start, length));
-  cAllocName = secName;
-  cIsOverlay = isOverlay;
+  setName(secName, borrowName);
+  setFlag(kOverlay, isOverlay);
   shrinkTo(start, length, leftovers);
 }
 
@@ -118,26 +299,43 @@ void Range::allocate(const ActRecMap& records, std::uint32_t start, std::uint32_
                      std::list<Range>& leftovers) {
   VV_ASSERT(!isAllocated ());
   VV_ASSERT(canFit (start, length));
-  cActRecs = std::make_shared<const ActRecMap>(records);
+  extras().actRecs = std::make_shared<const ActRecMap>(records);
   shrinkTo(start, length, leftovers);
+}
+
+const Range::Load* Range::findLoad(const std::string& file) const {
+  if (cExtras && !cExtras->loadIndex.empty()) return cExtras->findIndexed(cLoads, file);
+  for (const Load& load : cLoads) {
+    if (load.file == file) return &load;
+  }
+  return nullptr;
+}
+
+void Range::addLoad(const std::string& file, std::uint32_t start, std::uint32_t length) {
+  cLoads.push_back({file, start, length});
+  if (cLoads.size() <= kLoadScanLimit) return;
+  Extras& own = extras();
+  if (2 * cLoads.size() > own.loadIndex.size()) {
+    own.reindex(cLoads, std::max<std::size_t>(4 * kLoadScanLimit, 2 * own.loadIndex.size()));
+  } else {
+    own.indexLoad(cLoads, static_cast<std::uint32_t>(cLoads.size() - 1));
+  }
 }
 
 void Range::load(const std::string& file, std::uint32_t length) {
   VV_ASSERT(isAllocated ());
   VV_ASSERT(!isLoaded (file));
   if (length > 0) VV_ASSERT(!loadComplete ());
-  cLoadedFiles.push_back(file);
-  cLoadStart[file] = cPc;
-  cLoadSize[file] = length;
+  addLoad(file, cPc, length);
   if (cSize == 0) {
-    if (!cIsOverlay) cLoadComplete = true;
+    if (!isOverlay()) setFlag(kLoadComplete, true);
     return;
   }
   const std::uint64_t newPc = std::uint64_t{cPc} + locs(length);
   MEM_CHECK(newPc <= endPlusOne(), "newPc <= (getEnd () + 1)");
-  if (!cIsOverlay) {
+  if (!isOverlay()) {
     cPc = static_cast<std::uint32_t>(newPc);  // wraps only for a range ending at 0xFFFFFFFF
-    if (newPc >= endPlusOne()) cLoadComplete = true;
+    if (newPc >= endPlusOne()) setFlag(kLoadComplete, true);
   }
 }
 
@@ -146,42 +344,43 @@ void Range::load(const std::string& file, std::uint32_t start, std::uint32_t len
   VV_ASSERT(!isLoaded (file));
   VV_ASSERT(!loadComplete ());
   VV_ASSERT(start == cStart);
-  if (!cIsOverlay) VV_ASSERT(locs (length) == cSize);
-  cLoadedFiles.push_back(file);
-  cLoadStart[file] = cStart;
-  cLoadSize[file] = length;
-  if (!cIsOverlay) {
-    cLoadComplete = true;
+  if (!isOverlay()) VV_ASSERT(locs (length) == cSize);
+  addLoad(file, cStart, length);
+  if (!isOverlay()) {
+    setFlag(kLoadComplete, true);
     if (cSize != 0) cPc = cStart + cSize;
   }
 }
 
 const ActRecMap& Range::getActRecs() const {
   static const ActRecMap kNone;
-  return cActRecs ? *cActRecs : kNone;
+  return cExtras && cExtras->actRecs ? *cExtras->actRecs : kNone;
 }
 
 std::uint32_t Range::recordOffset(const std::string& name) const {
-  const ActRecMap& records = getActRecs();
+  if (!cExtras || !cExtras->actRecs) return 0;
+  const ActRecMap& records = *cExtras->actRecs;
   const auto record = records.find(name);
   return record == records.end() ? 0 : record->second;
 }
 
 std::uint32_t Range::getLoadStart(const std::string& file, const std::string& secName) const {
-  VV_ASSERT(isLoaded (file));
-  return cLoadStart.at(file) + recordOffset(secName);
+  const Load* load = findLoad(file);
+  MEM_CHECK(load != nullptr, "isLoaded (file)");
+  return load->start + recordOffset(secName);
 }
 
 std::uint32_t Range::getLoadSize(const std::string& file) const {
-  VV_ASSERT(isLoaded (file));
-  return cLoadSize.at(file);
+  const Load* load = findLoad(file);
+  MEM_CHECK(load != nullptr, "isLoaded (file)");
+  return load->size;
 }
 
 std::uint32_t Range::getAddress(const std::string& name) const { return cStart + recordOffset(name); }
 
 void Range::print(std::ostream& out) const {
-  if (!cAllocName.empty()) {
-    out << "Range:   allocName=" << cAllocName << " start=" << toHexString(cStart, 4)
+  if (hasFlag(kNamed)) {
+    out << "Range:   allocName=" << *cName << " start=" << toHexString(cStart, 4)
         << " size=" << toHexString(sizeInBytes(), 4);
   } else {
     out << "Range:    actRecs=";
@@ -192,14 +391,12 @@ void Range::print(std::ostream& out) const {
     }
   }
   if (cSize != 0) out << " end=" << toHexString(getEnd(), 4);
-  out << " pc=" << toHexString(cPc, 4) << " type=" << typeName(cType)
-      << " isOverlay=" << (cIsOverlay ? 1 : 0) << std::endl;
-  for (const std::string& file : cLoadedFiles) {
-    const std::uint32_t start = cLoadStart.at(file);
-    const std::uint32_t length = cLoadSize.at(file);
-    out << std::string(20, ' ') << "Loaded Section: file=" << file
-        << " start=" << toHexString(start, 4) << " size=" << toHexString(length, 4);
-    if (cSize != 0 && length != 0) out << " end=" << toHexString(start + locs(length) - 1, 4);
+  out << " pc=" << toHexString(cPc, 4) << " type=" << typeName(getType())
+      << " isOverlay=" << (isOverlay() ? 1 : 0) << std::endl;
+  for (const Load& load : cLoads) {
+    out << std::string(20, ' ') << "Loaded Section: file=" << load.file
+        << " start=" << toHexString(load.start, 4) << " size=" << toHexString(load.size, 4);
+    if (cSize != 0 && load.size != 0) out << " end=" << toHexString(load.start + locs(load.size) - 1, 4);
     out << std::endl;
   }
 }
@@ -340,10 +537,18 @@ void Memory::appendHoles(std::list<Range>& leftovers) {
   cUnallocated.splice(cUnallocated.end(), leftovers);
 }
 
+Range& Memory::store(const std::string& secName, Range range) {
+  const bool named = range.hasFlag(Range::kNamed);
+  range.dropName();  // a borrowed name need not be copied by the move
+  const auto entry = cAllocated.insert_or_assign(secName, std::move(range)).first;
+  if (named) entry->second.setName(entry->first, true);
+  return entry->second;
+}
+
 void Memory::takeHole(std::list<Range>::iterator hole, const std::string& secName, Range range,
                       std::list<Range>& leftovers) {
   if (hole != cUnallocated.end()) eraseHole(hole);
-  cAllocated[secName] = std::move(range);
+  store(secName, std::move(range));
   appendHoles(leftovers);
 }
 
@@ -361,8 +566,8 @@ void Memory::allocate(const std::string& secName, std::uint32_t length, bool isO
     // A zero-length section in a full block takes no space: give it an empty
     // range at the block's start rather than fail.
     Range range = emptyRangeAt(cStart);
-    range.cAllocName = secName;
-    range.cIsOverlay = isOverlay;
+    range.setName(secName, true);
+    range.setFlag(Range::kOverlay, isOverlay);
     takeHole(cUnallocated.end(), secName, std::move(range), leftovers);
     return;
   }
@@ -373,7 +578,7 @@ void Memory::allocate(const std::string& secName, std::uint32_t length, bool isO
   const std::uint32_t remainder = hole->cStart % alignment;
   const std::uint32_t start = remainder == 0 ? hole->cStart : hole->cStart + (alignment - remainder);
   Range range = *hole;
-  range.allocate(secName, start, length, leftovers, isOverlay);
+  range.allocateSection(secName, true, start, length, leftovers, isOverlay);
   takeHole(hole, secName, std::move(range), leftovers);
 }
 
@@ -383,7 +588,7 @@ void Memory::allocateActRec(const ActRecMap& records, std::uint32_t length) {
   Range range;
   if (length == 0 && cUnallocated.empty()) {
     range = emptyRangeAt(cStart);
-    range.cActRecs = std::make_shared<const ActRecMap>(records);
+    range.extras().actRecs = std::make_shared<const ActRecMap>(records);
   } else {
     sortUnallocatedBySize();
     const auto hole = findSorted(length, 1);
@@ -404,8 +609,8 @@ void Memory::allocateAbsolute(const std::string& secName, std::uint32_t start, s
   std::list<Range> leftovers;
   if (length == 0 && cUnallocated.empty()) {
     Range range = emptyRangeAt(start);
-    range.cAllocName = secName;
-    range.cIsOverlay = isOverlay;
+    range.setName(secName, true);
+    range.setFlag(Range::kOverlay, isOverlay);
     takeHole(cUnallocated.end(), secName, std::move(range), leftovers);
     return;
   }
@@ -415,7 +620,7 @@ void Memory::allocateAbsolute(const std::string& secName, std::uint32_t start, s
   const bool found = hole != cUnallocated.end();
   VV_ASSERT(found);
   Range range = *hole;
-  range.allocate(secName, start, length, leftovers, isOverlay);
+  range.allocateSection(secName, true, start, length, leftovers, isOverlay);
   takeHole(hole, secName, std::move(range), leftovers);
 }
 
@@ -472,14 +677,26 @@ std::uint32_t Memory::getSize(const std::string& secName) const {
   return cAllocated.at(secName).sizeInBytes();
 }
 
+// One look-up of the section and one of the file, since the relocations ask
+// for every load start.
+const Range::Load& Memory::loadOf(const std::string& file, const std::string& secName,
+                                  const Range*& range) const {
+  const auto entry = cAllocated.find(secName);
+  const Range::Load* load = entry == cAllocated.end() ? nullptr : entry->second.findLoad(file);
+  MEM_CHECK(load != nullptr, "isLoaded (file, secName)");
+  range = &entry->second;
+  return *load;
+}
+
 std::uint32_t Memory::getLoadStart(const std::string& file, const std::string& secName) const {
-  VV_ASSERT(isLoaded (file, secName));
-  return cAllocated.at(secName).getLoadStart(file, secName);
+  const Range* range = nullptr;
+  const Range::Load& load = loadOf(file, secName, range);
+  return load.start + range->recordOffset(secName);
 }
 
 std::uint32_t Memory::getLoadSize(const std::string& file, const std::string& secName) const {
-  VV_ASSERT(isLoaded (file, secName));
-  return cAllocated.at(secName).getLoadSize(file);
+  const Range* range = nullptr;
+  return loadOf(file, secName, range).size;
 }
 
 bool Memory::loadComplete() const {

@@ -27,6 +27,7 @@
 #include <ostream>
 #include <string>
 #include <utility>
+#include <vector>
 
 // Program memory (rom) or data memory (ram).
 enum MemType { rom = 0, ram = 1 };
@@ -35,14 +36,28 @@ enum MemType { rom = 0, ram = 1 };
 // the block's first address, in locations.
 using ActRecMap = std::map<std::string, std::uint32_t>;
 
+// A range of locations of one block: a hole while it is free, the range of a
+// section (or of a block of activation records) once allocated.
+//
+// Lean by design, since a large link keeps one per placed section and per
+// hole: the fields every range needs sit inline; what only some ranges need
+// (a name of their own, activation records, the pieces of a linear range, the
+// lookup index of a range with many contributions) sits in one optional
+// block. A hole carries no name and no load records at all.
 class Range {
  public:
   Range();
   Range(std::uint32_t start, std::uint32_t size, MemType type, std::uint16_t widthBits);
+  // Copies are deep and own everything, their name included.
+  Range(const Range& other);
+  Range(Range&& other) noexcept;
+  Range& operator=(const Range& other);
+  Range& operator=(Range&& other) noexcept;
+  ~Range();
 
   std::uint32_t getStart() const { return cStart; }
   std::uint32_t getSize() const { return cSize; }
-  MemType getType() const { return cType; }
+  MemType getType() const { return static_cast<MemType>(cType); }
   // Last address; the range must not be empty.
   std::uint32_t getEnd() const;
   void setStart(std::uint32_t start) { cStart = start; }
@@ -56,16 +71,19 @@ class Range {
   // Size in bytes; saturates at 0xFFFFFFFF for ranges beyond 4 GB.
   std::uint32_t sizeInBytes() const;
 
-  bool isAllocated() const { return !cAllocName.empty() || !getActRecs().empty(); }
-  bool loadComplete() const { return cLoadComplete; }
+  bool isAllocated() const { return hasFlag(kNamed) || !getActRecs().empty(); }
+  bool loadComplete() const { return hasFlag(kLoadComplete); }
 
-  const std::string& getAllocName() const { return cAllocName; }
+  // The section's name; empty for a hole and for activation records.
+  const std::string& getAllocName() const;
   // The records of the block this range belongs to (empty for a section).
   const ActRecMap& getActRecs() const;
   std::uint32_t getPc() const { return cPc; }
-  bool isOverlay() const { return cIsOverlay; }
-  const std::list<std::string>& getLoadedFiles() const { return cLoadedFiles; }
-  const std::list<std::uint32_t>& getPieceStarts() const { return cPieceStarts; }
+  bool isOverlay() const { return hasFlag(kOverlay); }
+  // The contributing files in load order (a copy).
+  std::list<std::string> getLoadedFiles() const;
+  // The bank addresses of the pieces of a linear range (empty elsewhere).
+  const std::list<std::uint32_t>& getPieceStarts() const;
 
   // May `length` bytes, aligned, start somewhere in this range?
   bool canFit(std::uint32_t length, std::uint16_t alignment) const;
@@ -85,7 +103,7 @@ class Range {
   // at the start for an overlay range) and absolute form.
   void load(const std::string& file, std::uint32_t length);
   void load(const std::string& file, std::uint32_t start, std::uint32_t length);
-  bool isLoaded(const std::string& file) const { return cLoadStart.count(file) != 0; }
+  bool isLoaded(const std::string& file) const { return findLoad(file) != nullptr; }
   std::uint32_t getLoadStart(const std::string& file, const std::string& secName) const;
   std::uint32_t getLoadSize(const std::string& file) const;
   // First address plus the record offset of `name` (0 when it is no record).
@@ -97,28 +115,63 @@ class Range {
   friend class Memory;
   friend class LinearMemory;
 
+  // One file's contribution: its first location and its length in bytes.
+  struct Load {
+    std::string file;
+    std::uint32_t start;
+    std::uint32_t size;
+  };
+  struct Extras;
+
+  enum Flag : std::uint8_t {
+    kOverlay = 1,
+    kLoadComplete = 2,
+    kNamed = 4,         // allocated to a section: cName is set
+    kBorrowedName = 8,  // cName is the key of the Memory entry holding this range
+  };
+  bool hasFlag(Flag flag) const { return (cFlags & flag) != 0; }
+  void setFlag(Flag flag, bool on);
+
+  // Takes `other`'s name or hole order (see the copy and move constructors).
+  void takeNameOrOrder(const Range& other);
+  void forgetNameAndOrder();
+  // The optional block, made on first use.
+  Extras& extras();
+  // Gives the range the section name `name` (none when it is empty): a copy
+  // of its own, or, with `borrow`, `name` itself, which must then outlive
+  // the range or be replaced before it goes (Memory::store).
+  void setName(const std::string& name, bool borrow);
+  // Forgets the name (and a hole's order), freeing an own copy.
+  void dropName();
+  // Range::allocate, with the name set as setName sets it.
+  void allocateSection(const std::string& secName, bool borrowName, std::uint32_t start,
+                       std::uint32_t length, std::list<Range>& leftovers, bool isOverlay);
+  // getPieceStarts, to be changed (LinearMemory builds its holes' pieces).
+  std::list<std::uint32_t>& pieceStarts();
+  // Frees the optional block when nothing in it is used any longer.
+  void trimExtras();
+
+  const Load* findLoad(const std::string& file) const;
+  void addLoad(const std::string& file, std::uint32_t start, std::uint32_t length);
   std::uint32_t recordOffset(const std::string& name) const;
   void shrinkTo(std::uint32_t start, std::uint32_t length, std::list<Range>& leftovers);
   // One past the last address, without 32-bit wrap.
   std::uint64_t endPlusOne() const { return std::uint64_t{cStart} + cSize; }
 
-  std::string cAllocName;
-  // Shared by the ranges of all records of one block, and never changed once
-  // set, so a copy of a range still behaves as a deep copy; a map per record
-  // would make a block of n records cost n * n.
-  std::shared_ptr<const ActRecMap> cActRecs;
   std::uint32_t cStart = 0;
   std::uint32_t cSize = 0;
   std::uint32_t cPc = 0;
-  MemType cType = ram;
   std::uint16_t cWidthBits = 8;
-  bool cIsOverlay = false;
-  bool cLoadComplete = false;
-  std::list<std::string> cLoadedFiles;
-  std::map<std::string, std::uint32_t> cLoadStart;
-  std::map<std::string, std::uint32_t> cLoadSize;
-  std::list<std::uint32_t> cPieceStarts;
-  std::uint64_t cOrder = 0;  // a hole's place among equal sizes (Memory's index)
+  std::uint8_t cType = ram;
+  std::uint8_t cFlags = 0;
+  // A hole needs its place among holes of equal size (Memory's index), an
+  // allocated range its name; no range needs both.
+  union {
+    std::uint64_t cOrder = 0;   // while not kNamed
+    const std::string* cName;  // while kNamed: the own copy in Extras or a borrowed key
+  };
+  std::vector<Load> cLoads;  // in load order
+  std::unique_ptr<Extras> cExtras;
 };
 
 class Memory {
@@ -244,10 +297,17 @@ class Memory {
   std::list<Range>::iterator findSorted(std::uint32_t length, std::uint16_t alignment) const;
   void eraseHole(std::list<Range>::iterator hole);
   void appendHoles(std::list<Range>& leftovers);
+  // Stores `range` under `secName`, replacing what was there. A section's
+  // range (named `secName`) takes its name from that key rather than keep a
+  // copy.
+  Range& store(const std::string& secName, Range range);
   // Stores `range` under `secName`, removes the used hole (when there is
   // one) and appends the leftovers as holes.
   void takeHole(std::list<Range>::iterator hole, const std::string& secName, Range range,
                 std::list<Range>& leftovers);
+  // The record of `file`'s contribution to `secName`, and the section's range.
+  const Range::Load& loadOf(const std::string& file, const std::string& secName,
+                            const Range*& range) const;
   // A zero-length range when the block has no hole left to attach it to.
   Range emptyRangeAt(std::uint32_t start) const;
 
