@@ -277,6 +277,8 @@ class Linker final : public ParserClient {
     std::uint32_t from = 0;
     std::uint32_t to = 0;
   };
+  // Relocatable functions and labels of all inputs (RelocateSymbols.cpp).
+  std::size_t namedSymbolCount() const;
   // The move of every section of the input, by section number; false with a
   // message when a section has no place or the input's part is not loaded.
   bool sectionMoves(const Coff& input, std::map<std::int32_t, SectionMove>& moves,
@@ -341,7 +343,8 @@ class Linker final : public ParserClient {
   // Per section name its size, kind, attributes and memory.
   SectionTable cSections;
   std::map<std::uint32_t, std::uint16_t> cAddrLineNum;
-  std::map<std::int32_t, std::string> cAddrSymName;
+  // Address -> the name of the function or label there (a sorted table).
+  FlatMap<std::int32_t, std::string> cAddrSymName;
   std::map<std::string, CoffSymbol*> cActRecSym;
   std::map<std::string, CoffSymbol*> cExtSymDef;
   // The definition of every external reference, sorted by the reference's

@@ -81,7 +81,7 @@ struct PatchContext {
   const SectionTable& sections;
   const std::list<Memory>& accessBanks;
   const std::map<std::uint32_t, std::uint16_t>& addrLineNum;
-  const std::map<std::int32_t, std::string>& addrSymName;
+  const FlatMap<std::int32_t, std::string>& addrSymName;
 };
 
 // V: the symbol's value plus the sign-extended addend, wrapping at 32 bits.

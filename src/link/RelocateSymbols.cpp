@@ -10,9 +10,31 @@
 #include <map>
 #include <vector>
 
+namespace {
+
+bool namesAnAddress(const CoffSymbol& sym) { return sym.n_sclass == 2 || sym.n_sclass == 6; }
+
+}  // namespace
+
+// How many entries the address table may get: one per relocatable function
+// or label. Counted first, so that the table is made once at its size.
+std::size_t Linker::namedSymbolCount() const {
+  std::size_t count = 0;
+  for (const auto& input : cCoff) {
+    for (auto [index, sym, aux] : symbolsOf(*input)) {
+      if (isRelocatable(sym) && namesAnAddress(sym)) ++count;
+    }
+  }
+  return count;
+}
+
 bool Linker::relocateSymbols(std::string& error) {
   const bool tracing = Trace::isOn(Trace::declare("Linker::relocateSymbols"));
   cAddrSymName.clear();
+  // Every (address, name) in visiting order; the table keeps the last name
+  // visited for an address.
+  std::vector<std::pair<std::int32_t, std::string>> addressNames;
+  addressNames.reserve(namedSymbolCount());
   // In absolute mode the stack is not placed; its symbols do not exist then.
   if (cStackGiven && !absoluteMode) {
     const Memory* memory = placedMemory(cStackScnName);
@@ -38,16 +60,18 @@ bool Linker::relocateSymbols(std::string& error) {
       if (move == moves.end()) continue;
       const std::uint32_t value = sym.n_value - move->second.from + move->second.to;
       sym.n_value = value;
-      if (sym.n_sclass == 2 || sym.n_sclass == 6) named[number].emplace_back(value, &sym);
+      if (namesAnAddress(sym)) named[number].emplace_back(value, &sym);
     }
     for (const auto& [number, symbols] : named) {
       for (const auto& [address, sym] : symbols) {
-        const std::string name = Coff::getName(*sym, input->cStringTbl);
-        cAddrSymName[static_cast<std::int32_t>(address)] = name;
+        std::string name = Coff::getName(*sym, input->cStringTbl);
         if (tracing) std::cout << "  '" << name << "' -> " << address << std::endl;
+        addressNames.emplace_back(static_cast<std::int32_t>(address), std::move(name));
       }
     }
   }
+  cAddrSymName = decltype(cAddrSymName)::fromUnsorted(
+      std::move(addressNames), [](std::string& kept, std::string&& later) { kept = std::move(later); });
   return true;
 }
 

@@ -66,7 +66,7 @@ class PatchBench {
   SectionTable cSections;
   std::list<Memory> cAccessBanks;
   std::map<std::uint32_t, std::uint16_t> cAddrLineNum;
-  std::map<std::int32_t, std::string> cAddrSymName;
+  FlatMap<std::int32_t, std::string> cAddrSymName;
   Coff cFile;
 };
 
