@@ -37,6 +37,14 @@ void writeFile(const std::string& path, const std::string& bytes) {
 
 bool fileExists(const std::string& path) { return std::filesystem::exists(path); }
 
+std::string maskCreatedLine(const std::string& text) {
+  const std::string mark = " - Created ";
+  const std::size_t at = text.find(mark);
+  if (at == std::string::npos) return text;
+  const std::size_t end = text.find('\n', at);
+  return text.substr(0, at + mark.size()) + "<time>" + text.substr(end);
+}
+
 std::string programPath(const std::string& name) { return std::string(VARNEL_BIN_DIR) + "/" + name; }
 
 namespace {

@@ -26,6 +26,9 @@ class TempDir {
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 bool fileExists(const std::string& path);
+// A map or error map file with the time of its "Created" line replaced by
+// "<time>", so that it can be compared whole.
+std::string maskCreatedLine(const std::string& text);
 
 struct RunResult {
   int status = -1;       // exit status; -1 when not started or killed

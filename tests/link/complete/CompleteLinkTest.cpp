@@ -25,6 +25,7 @@
 namespace linktest {
 namespace {
 
+using testsupport::maskCreatedLine;
 using testsupport::readFile;
 
 // Parts with more pages and banks than those of the core's cases.
@@ -434,15 +435,6 @@ TEST_P(CompleteLink, HexHoldsTheProgramWorkedOutFromTheInputs) {
   expectHex(run, c);
 }
 
-// The map file with its "Created" line masked.
-std::string maskedMap(const std::string& text) {
-  const std::string mark = "Linker Map File - Created ";
-  const std::size_t start = text.find(mark);
-  if (start == std::string::npos) return text;
-  const std::size_t end = text.find('\n', start);
-  return text.substr(0, start + mark.size()) + "<time>" + text.substr(end);
-}
-
 // VELMO's link once more with the output options together: /s (no symbols,
 // even /z's), /z, /mod-init (the low byte 0x34 over the first byte of v, in
 // the data and its image), /strip-section (the empty ".tmpdata" goes), /g
@@ -485,7 +477,7 @@ TEST(CompleteLink, StrippedLinkWithEveryOutputOption) {
   EXPECT_EQ(out.section("vars").data, std::string("\x34\x22", 2));
   EXPECT_EQ(readFile(run.file("report.txt")), "");
   // 32 of the 37 addresses 0x0-0x24 hold something: 0x0, 0x5-0x20, 0x22-0x24.
-  EXPECT_EQ(maskedMap(readFile(run.file("app.map"))),
+  EXPECT_EQ(maskCreatedLine(readFile(run.file("app.map"))),
             "VARNEL 4.42, Linker\n"
             "Linker Map File - Created <time>\n"
             "\n"

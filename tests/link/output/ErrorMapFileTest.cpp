@@ -8,6 +8,7 @@
 
 using namespace outputtest;
 using testsupport::fileExists;
+using testsupport::maskCreatedLine;
 using testsupport::readFile;
 
 namespace {

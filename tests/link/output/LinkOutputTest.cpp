@@ -13,7 +13,7 @@ namespace linktest {
 namespace {
 
 using outputtest::field;
-using outputtest::maskCreatedLine;
+using testsupport::maskCreatedLine;
 using testsupport::readFile;
 
 // An absolute-mode link on the VELMO part (both objects carry the absolute

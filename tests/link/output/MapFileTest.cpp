@@ -12,6 +12,7 @@
 #include "StringUtil.h"
 
 using namespace outputtest;
+using testsupport::maskCreatedLine;
 using testsupport::readFile;
 using testsupport::TempDir;
 

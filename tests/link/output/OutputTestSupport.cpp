@@ -23,14 +23,6 @@ void loadPart(const char* part) {
   ASSERT_EQ(resLoadPart(part, program.c_str()), 0) << part;
 }
 
-std::string maskCreatedLine(const std::string& text) {
-  const std::string mark = " - Created ";
-  const std::size_t at = text.find(mark);
-  if (at == std::string::npos) return text;
-  const std::size_t end = text.find('\n', at);
-  return text.substr(0, at + mark.size()) + "<time>" + text.substr(end);
-}
-
 OutputLink::OutputLink(CoreFamily family) {
   Message::resetForTests();
   absoluteMode = false;

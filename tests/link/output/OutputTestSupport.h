@@ -38,9 +38,6 @@ const FamilyPart& partOf(CoreFamily family);
 // Loads the part from the build's device database.
 void loadPart(const char* part);
 
-// The bytes of a file with its "Created" line (the time of writing) masked.
-std::string maskCreatedLine(const std::string& text);
-
 // A link's run state after placement and loading, filled step by step.
 class OutputLink {
  public:
