@@ -1,6 +1,7 @@
 // The inputs of a link: the object files, the libraries, and the library
 // members that satisfy external references no input defines.
 #include "Linker.h"
+#include "Platform.h"
 
 #include "FileName.h"
 #include "SymbolWalk.h"
@@ -156,6 +157,7 @@ bool Linker::importLibraryMembers(std::string&) {
   // Every member the link needs is now an input of its own; the libraries
   // are not looked at again, and the rest of the link is the peak of memory.
   cArchives.clear();
+  platform::returnFreedMemory();
   return true;
 }
 

@@ -4,9 +4,13 @@
 #include <utility>
 
 #include "Linker.h"
+#include "Platform.h"
 #include "StackReport.h"
 
-void Linker::releaseDefinitionsByName() { cExtSymDef = {}; }
+void Linker::releaseDefinitionsByName() {
+  cExtSymDef = {};
+  platform::returnFreedMemory();
+}
 
 void Linker::releaseSymbolResolution() {
   cExtRefDef = {};
@@ -15,6 +19,7 @@ void Linker::releaseSymbolResolution() {
   cCallGraph = {};
   cInterferenceGraph = {};
   cActRecSym = {};
+  platform::returnFreedMemory();
 }
 
 void Linker::releasePatchTables() {
@@ -24,6 +29,7 @@ void Linker::releasePatchTables() {
   // The patchers' stack records: written and let go under /g, never read
   // without it.
   resetStackRecords();
+  platform::returnFreedMemory();
 }
 
 void Linker::releaseInputContents() {
@@ -35,4 +41,5 @@ void Linker::releaseInputContents() {
     *input = std::move(kept);
   }
   cFileSymBase = {};
+  platform::returnFreedMemory();
 }

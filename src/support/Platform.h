@@ -28,6 +28,11 @@ bool pathExists(const std::string& path);
 bool isDirectory(const std::string& path);
 bool isRegularFile(const std::string& path);
 
+// Hands the pages of freed heap memory back to the system, so that a
+// program's resident size follows what it holds rather than the most it has
+// held. Does nothing where the C library cannot.
+void returnFreedMemory();
+
 // An argument that starts with "/" or "-" is a switch, except that one
 // starting with "/" which names an existing file or directory is a path.
 bool isSwitch(std::string_view argument);

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "TestSupport.h"
 
@@ -118,6 +122,38 @@ TEST(Platform, ProgramPathIsThisExecutable) {
   std::string path = platform::programPath();
   EXPECT_NE(path.find("platform_tests"), std::string::npos);
   EXPECT_EQ(platform::programDirectory() + "/platform_tests", path);
+}
+
+// Anonymous resident memory of this process, in KiB.
+long residentAnonymousKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("RssAnon:", 0) == 0) return std::stol(line.substr(8));
+  }
+  return -1;
+}
+
+TEST(Platform, FreedMemoryLeavesTheResidentSize) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator keeps its own pages";
+#else
+  // Many small blocks, most of them freed: the heap keeps its pages until
+  // they are handed back, since a few blocks still live between them.
+  std::vector<std::unique_ptr<char[]>> blocks(1 << 17);
+  for (auto& block : blocks) {
+    block = std::make_unique<char[]>(480);
+    std::fill_n(block.get(), 480, 'x');
+  }
+  for (std::size_t k = 0; k < blocks.size(); ++k) {
+    if (k % 64 != 0) blocks[k].reset();
+  }
+  const long before = residentAnonymousKiB();
+  platform::returnFreedMemory();
+  const long after = residentAnonymousKiB();
+  ASSERT_GT(before, 0);
+  EXPECT_LT(after, before - 32 * 1024) << before << " KiB before, " << after << " KiB after";
+#endif
 }
 
 TEST(PlatformDeathTest, FailedCheckNamesConditionFileAndLine) {
