@@ -35,4 +35,5 @@ void Linker::releaseInputContents() {
     *input = std::move(kept);
   }
   cFileSymBase = {};
+  cInputStrings = {};
 }
