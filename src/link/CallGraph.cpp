@@ -49,7 +49,7 @@ void Linker::buildCallGraph() {
 void Linker::addDirectCalls(Coff& input, bool& indirectCall) {
   for (auto [index, sym, aux] : symbolsOf(input)) {
     if (!isDefinedFunction(sym)) continue;
-    CallGraphNode node{&sym, Coff::getName(sym, input.cStringTbl), actRecSectionOf(aux) != 0, 0};
+    CallGraphNode node{&sym, nameOf(input, sym), actRecSectionOf(aux) != 0, 0};
     // The first aux entry describes the function; the others are its calls.
     for (std::size_t k = 1; k < aux.size(); ++k) {
       const CoffAuxCalls& call = aux[k].calls;

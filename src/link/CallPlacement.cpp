@@ -27,7 +27,7 @@ bool Linker::verifyRelocations(std::string& error) {
         if (relocatedValue(*symbol, reloc) % pageSize < half) continue;
         error = inFileSection(file, section,
                               "performs a call to \n symbol '" +
-                                  Coff::getName(*symbol, file.cStringTbl) +
+                                  nameOf(file, *symbol) +
                                   "' which is not in the lower half of a page.");
         return false;
       }

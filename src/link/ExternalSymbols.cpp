@@ -42,7 +42,7 @@ bool Linker::buildExtSymDef(std::string& error) {
   for (const auto& input : cCoff) {
     for (auto [index, sym, aux] : symbolsOf(*input)) {
       if (!isDefinedExtern(sym)) continue;
-      const std::string name = Coff::getName(sym, input->cStringTbl);
+      const std::string name = nameOf(*input, sym);
       if (!cExtSymDef.emplace(name, &sym).second) {
         error = "symbol '" + name + "' has multiple definitions.";
         return false;
@@ -60,7 +60,7 @@ bool Linker::buildExtRefDef(std::string& error) {
   for (const auto& input : cCoff) {
     for (auto [index, sym, aux] : symbolsOf(*input)) {
       if (!isUndefinedExtern(sym)) continue;
-      const std::string name = Coff::getName(sym, input->cStringTbl);
+      const std::string name = nameOf(*input, sym);
       if (isSectionReference(name)) continue;
       const auto definition = cExtSymDef.find(name);
       if (definition == cExtSymDef.end()) {
@@ -93,7 +93,7 @@ bool Linker::resolveExternals(std::string& error) {
   for (const auto& input : cCoff) {
     for (auto [index, sym, aux] : symbolsOf(*input)) {
       if (!isUndefinedExtern(sym)) continue;
-      const std::string name = Coff::getName(sym, input->cStringTbl);
+      const std::string name = nameOf(*input, sym);
       if (isSectionReference(name)) {
         const std::string section = name.substr(1);
         const Memory* memory = cSections.hasSize(section) ? placedMemory(section) : nullptr;

@@ -41,5 +41,6 @@ void Linker::releaseInputContents() {
     *input = std::move(kept);
   }
   cFileSymBase = {};
+  cInputStrings = {};
   platform::returnFreedMemory();
 }

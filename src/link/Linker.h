@@ -260,9 +260,18 @@ class Linker final : public ParserClient {
                                    std::uint32_t value, std::string& error);
   // The merged string table's offset of every input string (StringTables.cpp).
   class StringOffsets;
-  // Rewrites the input's name offsets to the merged table; the input keeps
-  // its own strings, at their merged offsets.
-  static void replaceStringTbl(Coff& input, const StringOffsets& offsets);
+  // Rewrites the input's name offsets to the merged table and lets go of the
+  // input's own table; gives the merged offsets of the input's strings.
+  static std::vector<std::int32_t> replaceStringTbl(Coff& input, const StringOffsets& offsets);
+  // The table that holds the input's name of the symbol: the merged table
+  // once the strings are merged and the name is one of the input's strings,
+  // else the input's own (empty after the merge, so that a name the input
+  // never held fails as it would have there).
+  const CoffStringTable& stringsHolding(const Coff& input, const CoffSymbol& sym) const;
+  const CoffStringTable& stringsAt(const Coff& input, std::uint32_t offset) const;
+  // The input's names, read as through the input's own table.
+  std::string nameOf(const Coff& input, const CoffSymbol& sym) const;
+  std::string nameOf(const Coff& input, const CoffAuxFile& file) const;
   // Gives one of the linker's own symbols its name and class and enters it
   // as the definition of that name (ExternalSymbols.cpp).
   void setUpLinkerSymbol(CoffSymbol& sym, const std::string& name);
@@ -357,6 +366,9 @@ class Linker final : public ParserClient {
   // Index of each input's first entry in the output symbol table, in the
   // order of cCoff (two inputs may share a name).
   std::vector<std::int32_t> cFileSymBase;
+  // After the merge, the merged offsets of each input's strings, ascending:
+  // the inputs read their names through the merged table then.
+  FlatMap<const Coff*, std::vector<std::int32_t>> cInputStrings;
   std::string cCinitScnName = ".cinit";
   RawData cCinitData;
   CoffSymbol cCinitSym{};

@@ -93,7 +93,8 @@ std::uint32_t relocatedValue(const PatchSite& site) {
 }
 
 std::string relocSymbolName(const PatchSite& site) {
-  return Coff::getName(site.symbol, site.file.cStringTbl);
+  const CoffStringTable& strings = site.symbolStrings ? *site.symbolStrings : site.file.cStringTbl;
+  return Coff::getName(site.symbol, strings);
 }
 
 const CoffSymbol* relocSymbol(const Coff& file, const CoffReloc& reloc, std::string& error) {
@@ -258,7 +259,8 @@ bool Linker::doPatch(const Coff& file, std::uint32_t loadStart, RawData& data,
   if (family >= kPatchers.size() || kPatchers[family] == nullptr) return false;
   const CoffSymbol* symbol = relocSymbol(file, reloc, error);
   if (symbol == nullptr) return false;
-  return kPatchers[family](patchContext(), PatchSite{file, loadStart, data, reloc, *symbol}, error);
+  const PatchSite site{file, loadStart, data, reloc, *symbol, &stringsHolding(file, *symbol)};
+  return kPatchers[family](patchContext(), site, error);
 }
 
 PatchContext Linker::patchContext() const {

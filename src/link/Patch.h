@@ -74,6 +74,9 @@ struct PatchSite {
   RawData& data;            // the file's contents of the section, patched in place
   const CoffReloc& reloc;
   const CoffSymbol& symbol;
+  // The table that holds the symbol's name when it is not the file's own
+  // (once the link's string tables are merged).
+  const CoffStringTable* symbolStrings = nullptr;
 };
 
 // The link's tables that patchers read; owned by the Linker (or a test).

@@ -64,7 +64,7 @@ bool Linker::relocateSymbols(std::string& error) {
     }
     for (const auto& [number, symbols] : named) {
       for (const auto& [address, sym] : symbols) {
-        std::string name = Coff::getName(*sym, input->cStringTbl);
+        std::string name = nameOf(*input, *sym);
         if (tracing) std::cout << "  '" << name << "' -> " << address << std::endl;
         addressNames.emplace_back(static_cast<std::int32_t>(address), std::move(name));
       }

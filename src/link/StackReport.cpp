@@ -167,14 +167,14 @@ bool Linker::buildStackRecords(std::string&) {
         // A ".file" without its name entry names no file.
         const bool named =
             !aux.empty() && index + 1 < file.cAuxKind.size() && file.cAuxKind[index + 1] == AuxFile;
-        currentFile = named ? Coff::getName(aux.front().file, file.cStringTbl) : "";
+        currentFile = named ? nameOf(file, aux.front().file) : "";
         StackRecord record = makeStackRecord(name, sym.n_value, cAddrLineNum);
         record.file = currentFile;
         appendStackRecord(std::move(record));
       } else if (name == ".bf") {
         StackRecord record = makeStackRecord(name, sym.n_value, cAddrLineNum);
         record.file = currentFile;
-        if (previous != nullptr) record.name = Coff::getName(*previous, file.cStringTbl);
+        if (previous != nullptr) record.name = nameOf(file, *previous);
         record.storage = storageOf(previous);
         appendStackRecord(std::move(record));
       } else if (name == ".ef") {

@@ -1,9 +1,8 @@
 // The merged string table: one table for the whole link, the output's, from
 // the strings of every input and the long /z names; every input's name
-// offsets are rewritten to it. Each input then carries its own strings at
-// their merged offsets rather than a whole copy of the merged table: every
-// name of the input reads the same through either, and a copy per input
-// would grow with the square of the link.
+// offsets are rewritten to it. The inputs then read their names through the
+// merged table, each keeping only the merged offsets of its own strings, so
+// that an offset the input never held fails as it did in the input's table.
 #include "Linker.h"
 
 #include "Platform.h"
@@ -66,7 +65,12 @@ void Linker::mergeStringTbls() {
     }
   }
   const StringOffsets offsets(std::span(merged.begin(), merged.end()));
-  for (const auto& input : cCoff) replaceStringTbl(*input, offsets);
+  decltype(cInputStrings)::Items owned;
+  owned.reserve(cCoff.size());
+  for (const auto& input : cCoff) {
+    owned.emplace_back(input.get(), replaceStringTbl(*input, offsets));
+  }
+  cInputStrings = decltype(cInputStrings)::fromUnsorted(std::move(owned), [](auto&, auto&&) {});
   // Long /z names go behind, even when an input already has the text.
   for (const auto& [name, value] : cDefinedSymbols) {
     if (name.size() <= 7) continue;
@@ -76,7 +80,7 @@ void Linker::mergeStringTbls() {
   if (Trace::isOn(Trace::declare("Linker::mergeStringTbls"))) cOutput.print(std::cout);
 }
 
-void Linker::replaceStringTbl(Coff& input, const StringOffsets& offsets) {
+std::vector<std::int32_t> Linker::replaceStringTbl(Coff& input, const StringOffsets& offsets) {
   const bool tracing = Trace::isOn(Trace::declare("Linker::replaceStringTbl"));
   // Names are read through the input's own table, which is replaced last.
   for (auto& [name, hdr] : input.cScnHdr) {
@@ -102,14 +106,34 @@ void Linker::replaceStringTbl(Coff& input, const StringOffsets& offsets) {
       if (tracing) std::cout << "  symbol '" << name << "' -> " << sym._n_offset << std::endl;
     }
   }
-  // The strings move to their merged offsets, which follow text order, not
-  // the input's; texts held twice by the input are kept once.
-  CoffStringTable::Items own;
+  // The merged offsets follow text order, not the input's; texts held twice
+  // by the input are one offset.
+  std::vector<std::int32_t> own;
   own.reserve(input.cStringTbl.size());
-  for (auto& [offset, text] : input.cStringTbl) {
-    const std::int32_t mergedOffset = offsets.at(text);
-    own.emplace_back(mergedOffset, std::move(text));
-  }
-  input.cStringTbl = CoffStringTable::fromUnsorted(std::move(own), [](std::string&, std::string&&) {});
-  input.cStringTbl.shrink_to_fit();
+  for (const auto& [offset, text] : input.cStringTbl) own.push_back(offsets.at(text));
+  std::sort(own.begin(), own.end());
+  own.erase(std::unique(own.begin(), own.end()), own.end());
+  own.shrink_to_fit();
+  input.cStringTbl = {};
+  return own;
+}
+
+const CoffStringTable& Linker::stringsAt(const Coff& input, std::uint32_t offset) const {
+  const auto owned = cInputStrings.find(&input);
+  if (owned == cInputStrings.end()) return input.cStringTbl;  // not merged yet
+  const std::vector<std::int32_t>& own = owned->second;
+  const bool held = std::binary_search(own.begin(), own.end(), static_cast<std::int32_t>(offset));
+  return held ? cOutput.cStringTbl : input.cStringTbl;
+}
+
+const CoffStringTable& Linker::stringsHolding(const Coff& input, const CoffSymbol& sym) const {
+  return isSymNameInStringTbl(sym) ? stringsAt(input, sym._n_offset) : input.cStringTbl;
+}
+
+std::string Linker::nameOf(const Coff& input, const CoffSymbol& sym) const {
+  return Coff::getName(sym, stringsHolding(input, sym));
+}
+
+std::string Linker::nameOf(const Coff& input, const CoffAuxFile& file) const {
+  return Coff::getName(file, stringsAt(input, file.x_offset));
 }

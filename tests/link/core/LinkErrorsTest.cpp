@@ -215,6 +215,13 @@ std::vector<LinkCase> symbolCases() {
       oneObject("a /z name is no definition", withSymbol(codeObject("f"), "zed", 0),
                 "could not find definition of symbol 'zed' in file './a.o'.", kVelmoScript,
                 {"/z", "zed=5"}),
+      // Long names, read through the merged string table.
+      twoObjects("long external defined twice", codeObject("long_function"),
+                 withSymbol(codeObject("other_function"), "long_function", 1),
+                 "symbol 'long_function' has multiple definitions."),
+      oneObject("long reference without a definition",
+                withSymbol(codeObject("long_function"), "missing_long_name", 0),
+                "could not find definition of symbol 'missing_long_name' in file './a.o'."),
   };
 }
 

@@ -5,6 +5,7 @@
 // object. The words are worked out by hand from the instruction encodings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "CoffFile.h"
@@ -349,6 +350,38 @@ TEST(PatchLink, FailuresNameTheFileAndSection) {
               "Error - file './a.o', section '.code', " + failure.message + "\n");
     EXPECT_EQ(run.result.status, 1);
     EXPECT_FALSE(testsupport::fileExists(run.file("out.o")));
+  }
+}
+
+// A long symbol name in a patcher's message reads through the merged string
+// table, where its offset differs from the input's.
+TEST(PatchLink, FailuresNameALongSymbol) {
+  struct Failure {
+    FamilyLink link;
+    Fix fix;
+    std::string message;
+  };
+  const std::vector<Failure> failures = {
+      {brant(), {1, "far_away_target", 1, {0}, {}},
+       "Symbol 'far_away_target' is not word-aligned.\nIt can not be used as the target of a "
+       "call or goto instruction."},
+      {welko(), {19, "far_away_target", 0, {0}, {}},
+       "Symbol 'far_away_target' out of range of relative branch instruction."},
+  };
+  for (const Failure& failure : failures) {
+    FamilyLink link = failure.link;
+    const auto far = std::find_if(link.labels.begin(), link.labels.end(),
+                                  [](const Label& label) { return label.name == "far"; });
+    ASSERT_NE(far, link.labels.end());
+    Label renamed = *far;
+    renamed.name = "far_away_target";
+    link.labels.push_back(renamed);
+    link.fixes = {failure.fix};
+    SCOPED_TRACE(link.title);
+    const LinkRun run = linkFamily(link);
+    EXPECT_EQ(run.result.output,
+              "Error - file './a.o', section '.code', " + failure.message + "\n");
+    EXPECT_EQ(run.result.status, 1);
   }
 }
 

@@ -28,6 +28,16 @@ class LinkerTestAccess {
 
   void addInput(std::unique_ptr<Coff> input) { cLinker.addInput(std::move(input)); }
   const std::string& inputKey(const Coff& input) const { return cLinker.inputKey(input); }
+  // The inputs' names as the phases after the string-table merge read them.
+  std::string nameOf(const Coff& input, const CoffSymbol& sym) const {
+    return cLinker.nameOf(input, sym);
+  }
+  std::string nameOf(const Coff& input, const CoffAuxFile& file) const {
+    return cLinker.nameOf(input, file);
+  }
+  const CoffStringTable& stringsHolding(const Coff& input, const CoffSymbol& sym) const {
+    return cLinker.stringsHolding(input, sym);
+  }
 
   Linker& cLinker;
   // Memories of the script.
@@ -42,6 +52,7 @@ class LinkerTestAccess {
   // Symbols and the call graphs.
   // In the order of cCoff.
   std::vector<std::int32_t>& cFileSymBase;
+  FlatMap<const Coff*, std::vector<std::int32_t>>& cInputStrings;
   std::map<std::string, std::uint32_t>& cDefinedSymbols;
   std::map<std::string, CoffSymbol*>& cActRecSym;
   // Sorted by the reference's address.
