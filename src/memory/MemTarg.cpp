@@ -100,8 +100,8 @@ struct Range::Extras {
   }
 };
 
-// Two 32-bit addresses and a pointer per record: a range that holds its one
-// record inline is no larger than one holding a vector of them.
+// A record is a pointer and two 32-bit values, so the inline one keeps a
+// range at 48 bytes, less than the vector of records it replaces.
 static_assert(sizeof(void*) != 8 || sizeof(Range) <= 48);
 
 Range::Range() = default;
