@@ -4,6 +4,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <unordered_set>
 #include <vector>
 
 #include "Platform.h"
@@ -39,6 +40,16 @@ std::uint32_t holeSize(std::uint32_t first, std::uint32_t last) {
 // relocation.
 constexpr std::size_t kLoadScanLimit = 8;
 
+// The one copy of a file name that every load record of the file refers to.
+// Names are never dropped: a link has one per input, and a record may be
+// copied into any range or block for as long as the program runs.
+const std::string* internFile(const std::string& file) {
+  static std::unordered_set<std::string> names;
+  auto known = names.find(file);
+  if (known == names.end()) known = names.insert(file).first;
+  return &*known;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -52,7 +63,10 @@ struct Range::Extras {
   // would make a block of n records cost n * n.
   std::shared_ptr<const ActRecMap> actRecs;
   std::list<std::uint32_t> pieceStarts;      // a linear range's pieces, in bank addresses
-  // Open addressing over positions in cLoads (kNoLoad when free): the index
+  // The records of a range with two or more loads, in load order (a range
+  // with one keeps it inline).
+  std::vector<Load> loads;
+  // Open addressing over positions in loads (kNoLoad when free): the index
   // of a range with more than kLoadScanLimit loads; its size is a power of
   // two at least twice the number of loads.
   std::vector<std::uint32_t> loadIndex;
@@ -60,30 +74,35 @@ struct Range::Extras {
   static constexpr std::uint32_t kNoLoad = std::numeric_limits<std::uint32_t>::max();
 
   bool unused() const {
-    return ownName.empty() && !actRecs && pieceStarts.empty() && loadIndex.empty();
+    return ownName.empty() && !actRecs && pieceStarts.empty() && loads.empty() &&
+           loadIndex.empty();
   }
   static std::size_t slotOf(const std::string& file, std::size_t slots) {
     return std::hash<std::string>{}(file) & (slots - 1);
   }
-  void indexLoad(const std::vector<Load>& loads, std::uint32_t position) {
-    std::size_t slot = slotOf(loads[position].file, loadIndex.size());
+  void indexLoad(std::uint32_t position) {
+    std::size_t slot = slotOf(*loads[position].file, loadIndex.size());
     while (loadIndex[slot] != kNoLoad) slot = (slot + 1) & (loadIndex.size() - 1);
     loadIndex[slot] = position;
   }
-  void reindex(const std::vector<Load>& loads, std::size_t slots) {
+  void reindex(std::size_t slots) {
     loadIndex.assign(slots, kNoLoad);
     for (std::size_t position = 0; position < loads.size(); ++position) {
-      indexLoad(loads, static_cast<std::uint32_t>(position));
+      indexLoad(static_cast<std::uint32_t>(position));
     }
   }
-  const Load* findIndexed(const std::vector<Load>& loads, const std::string& file) const {
+  const Load* findIndexed(const std::string& file) const {
     for (std::size_t slot = slotOf(file, loadIndex.size());; slot = (slot + 1) & (loadIndex.size() - 1)) {
       const std::uint32_t position = loadIndex[slot];
       if (position == kNoLoad) return nullptr;
-      if (loads[position].file == file) return &loads[position];
+      if (*loads[position].file == file) return &loads[position];
     }
   }
 };
+
+// A record is a pointer and two 32-bit values, so the inline one keeps a
+// range at 48 bytes, less than the vector of records it replaces.
+static_assert(sizeof(void*) != 8 || sizeof(Range) <= 48);
 
 Range::Range() = default;
 
@@ -101,7 +120,7 @@ Range::Range(const Range& other)
       cWidthBits(other.cWidthBits),
       cType(other.cType),
       cFlags(other.cFlags & (kOverlay | kLoadComplete)),
-      cLoads(other.cLoads),
+      cLoad(other.cLoad),
       cExtras(other.cExtras ? std::make_unique<Extras>(*other.cExtras) : nullptr) {
   takeNameOrOrder(other);
 }
@@ -113,7 +132,7 @@ Range::Range(Range&& other) noexcept
       cWidthBits(other.cWidthBits),
       cType(other.cType),
       cFlags(other.cFlags & (kOverlay | kLoadComplete)),
-      cLoads(std::move(other.cLoads)),
+      cLoad(std::exchange(other.cLoad, {})),
       cExtras(std::move(other.cExtras)) {
   takeNameOrOrder(other);
   other.forgetNameAndOrder();
@@ -132,7 +151,7 @@ Range& Range::operator=(Range&& other) noexcept {
   cWidthBits = other.cWidthBits;
   cType = other.cType;
   cFlags = other.cFlags & (kOverlay | kLoadComplete);
-  cLoads = std::move(other.cLoads);
+  cLoad = std::exchange(other.cLoad, {});
   cExtras = std::move(other.cExtras);
   takeNameOrOrder(other);
   other.forgetNameAndOrder();
@@ -214,7 +233,7 @@ std::list<std::uint32_t>& Range::pieceStarts() { return extras().pieceStarts; }
 
 std::list<std::string> Range::getLoadedFiles() const {
   std::list<std::string> files;
-  for (const Load& load : cLoads) files.push_back(load.file);
+  for (const Load& load : loads()) files.push_back(*load.file);
   return files;
 }
 
@@ -303,22 +322,39 @@ void Range::allocate(const ActRecMap& records, std::uint32_t start, std::uint32_
   shrinkTo(start, length, leftovers);
 }
 
+std::span<const Range::Load> Range::loads() const {
+  if (cLoad.file != nullptr) return {&cLoad, 1};
+  if (cExtras) return cExtras->loads;
+  return {};
+}
+
 const Range::Load* Range::findLoad(const std::string& file) const {
-  if (cExtras && !cExtras->loadIndex.empty()) return cExtras->findIndexed(cLoads, file);
-  for (const Load& load : cLoads) {
-    if (load.file == file) return &load;
+  if (cExtras && !cExtras->loadIndex.empty()) return cExtras->findIndexed(file);
+  for (const Load& load : loads()) {
+    if (*load.file == file) return &load;
   }
   return nullptr;
 }
 
+// The first record stays inline; the second moves both to the optional block.
 void Range::addLoad(const std::string& file, std::uint32_t start, std::uint32_t length) {
-  cLoads.push_back({file, start, length});
-  if (cLoads.size() <= kLoadScanLimit) return;
+  const Load load{internFile(file), start, length};
+  if (loads().empty()) {
+    cLoad = load;
+    return;
+  }
   Extras& own = extras();
-  if (2 * cLoads.size() > own.loadIndex.size()) {
-    own.reindex(cLoads, std::max<std::size_t>(4 * kLoadScanLimit, 2 * own.loadIndex.size()));
+  if (cLoad.file != nullptr) {
+    own.loads = {std::exchange(cLoad, {}), load};
   } else {
-    own.indexLoad(cLoads, static_cast<std::uint32_t>(cLoads.size() - 1));
+    own.loads.push_back(load);
+  }
+  const std::size_t count = own.loads.size();
+  if (count <= kLoadScanLimit) return;
+  if (2 * count > own.loadIndex.size()) {
+    own.reindex(std::max<std::size_t>(4 * kLoadScanLimit, 2 * own.loadIndex.size()));
+  } else {
+    own.indexLoad(static_cast<std::uint32_t>(count - 1));
   }
 }
 
@@ -393,8 +429,8 @@ void Range::print(std::ostream& out) const {
   if (cSize != 0) out << " end=" << toHexString(getEnd(), 4);
   out << " pc=" << toHexString(cPc, 4) << " type=" << typeName(getType())
       << " isOverlay=" << (isOverlay() ? 1 : 0) << std::endl;
-  for (const Load& load : cLoads) {
-    out << std::string(20, ' ') << "Loaded Section: file=" << load.file
+  for (const Load& load : loads()) {
+    out << std::string(20, ' ') << "Loaded Section: file=" << *load.file
         << " start=" << toHexString(load.start, 4) << " size=" << toHexString(load.size, 4);
     if (cSize != 0 && load.size != 0) out << " end=" << toHexString(load.start + locs(load.size) - 1, 4);
     out << std::endl;

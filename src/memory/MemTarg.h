@@ -25,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,10 +41,11 @@ using ActRecMap = std::map<std::string, std::uint32_t>;
 // section (or of a block of activation records) once allocated.
 //
 // Lean by design, since a large link keeps one per placed section and per
-// hole: the fields every range needs sit inline; what only some ranges need
-// (a name of their own, activation records, the pieces of a linear range, the
-// lookup index of a range with many contributions) sits in one optional
-// block. A hole carries no name and no load records at all.
+// hole: the fields every range needs sit inline, and so does the record of a
+// range's only contribution (the common case); what only some ranges need (a
+// name of their own, activation records, the pieces of a linear range, the
+// records of a range with several contributions and their lookup index) sits
+// in one optional block. A hole carries no name and no load records at all.
 class Range {
  public:
   Range();
@@ -116,10 +118,12 @@ class Range {
   friend class LinearMemory;
 
   // One file's contribution: its first location and its length in bytes.
+  // The file's name is the one shared copy that internFile keeps, since a
+  // link names each input once per section it contributes to.
   struct Load {
-    std::string file;
-    std::uint32_t start;
-    std::uint32_t size;
+    const std::string* file = nullptr;
+    std::uint32_t start = 0;
+    std::uint32_t size = 0;
   };
   struct Extras;
 
@@ -151,6 +155,9 @@ class Range {
   // Frees the optional block when nothing in it is used any longer.
   void trimExtras();
 
+  // The records in load order: the inline one, or those in the optional
+  // block once there are two or more.
+  std::span<const Load> loads() const;
   const Load* findLoad(const std::string& file) const;
   void addLoad(const std::string& file, std::uint32_t start, std::uint32_t length);
   std::uint32_t recordOffset(const std::string& name) const;
@@ -170,7 +177,7 @@ class Range {
     std::uint64_t cOrder = 0;   // while not kNamed
     const std::string* cName;  // while kNamed: the own copy in Extras or a borrowed key
   };
-  std::vector<Load> cLoads;  // in load order
+  Load cLoad;  // the only contribution (file set), else empty
   std::unique_ptr<Extras> cExtras;
 };
 

@@ -4,6 +4,7 @@
 // a copy keeps for itself.
 #include <gtest/gtest.h>
 
+#include <iomanip>
 #include <list>
 #include <memory>
 #include <sstream>
@@ -27,6 +28,18 @@ std::list<std::string> fileNames(std::uint32_t count) {
   std::list<std::string> names;
   for (std::uint32_t i = 0; i < count; ++i) names.push_back(fileName(i));
   return names;
+}
+
+std::string dump(const Range& range) {
+  std::ostringstream out;
+  range.print(out);
+  return out.str();
+}
+
+std::string toHex(std::uint32_t value) {
+  std::ostringstream out;
+  out << "0x" << std::hex << std::setw(8) << std::setfill('0') << value;
+  return out.str();
 }
 
 // Around the number of loads up to which a range scans its records, and well
@@ -132,13 +145,102 @@ TEST(LoadRecords, ActivationRecordsKeepTheirOwnLoads) {
   EXPECT_EQ(bank.getAllocated().at("f2").getLoadedFiles(), fileNames(12));
 }
 
-// --- names and copies --------------------------------------------------------
+// A range keeps its only record by itself and moves it to the heap with the
+// second; for a range that already had heap data (a name of its own, a block
+// of activation records) and one that had none, every record stays found, in
+// load order, with its start and size, at each count around the switch and
+// around the index.
+TEST(LoadRecords, RecordsSurviveTheMoveFromInlineToHeapStorage) {
+  enum class Kind { inBlock, onItsOwn, activationRecord };
+  struct Case {
+    const char* title;
+    Kind kind;
+  };
+  const Case cases[] = {{"in a block", Kind::inBlock},
+                        {"on its own", Kind::onItsOwn},
+                        {"activation record", Kind::activationRecord}};
+  for (const Case& c : cases) {
+    for (const std::uint32_t count : {0u, 1u, 2u, 3u, 8u, 9u, 10u}) {
+      Memory bank = block("b", 0x20, 0x6F);
+      Range loose(0x20, 0x40, ram, 8);
+      std::list<Range> leftovers;
+      const auto range = [&]() -> const Range& {
+        return c.kind == Kind::onItsOwn ? loose : bank.getAllocated().at("s");
+      };
+      const auto load = [&](const std::string& file, std::uint32_t length) {
+        if (c.kind == Kind::onItsOwn) {
+          loose.load(file, length);
+        } else {
+          bank.load(file, "s", length);
+        }
+      };
+      if (c.kind == Kind::inBlock) bank.allocateAbsolute("s", 0x20, 0x40, false);
+      if (c.kind == Kind::onItsOwn) loose.allocate("s", 0x20, 0x40, leftovers, false);
+      if (c.kind == Kind::activationRecord) bank.allocateActRec({{"s", 0}}, 0x40);
 
-std::string dump(const Range& range) {
-  std::ostringstream out;
-  range.print(out);
-  return out.str();
+      std::string expectedDump = dump(range());
+      for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t length = 1 + i % 3;
+        const std::uint32_t start = range().getPc();
+        load(fileName(i), length);
+        expectedDump += "                    Loaded Section: file=" + fileName(i) +
+                        " start=" + toHex(start) + " size=" + toHex(length) +
+                        " end=" + toHex(start + length - 1) + "\n";
+      }
+      const std::string title = std::string(c.title) + " " + std::to_string(count);
+      EXPECT_EQ(range().getLoadedFiles(), fileNames(count)) << title;
+      std::uint32_t start = 0x20;
+      for (std::uint32_t i = 0; i < count; ++i) {
+        EXPECT_EQ(range().getLoadStart(fileName(i), "s"), start) << title << " " << i;
+        EXPECT_EQ(range().getLoadSize(fileName(i)), 1 + i % 3) << title << " " << i;
+        start += 1 + i % 3;
+      }
+      EXPECT_FALSE(range().isLoaded(fileName(count))) << title;
+      EXPECT_EQ(range().getPc(), start) << title;
+      // The records of a copy are its own: the copy goes on past the switch
+      // while the original stays as it was.
+      Range copy = range();
+      copy.load(fileName(count), 1);
+      copy.load(fileName(count + 1), 1);
+      EXPECT_EQ(copy.getLoadedFiles(), fileNames(count + 2)) << title;
+      EXPECT_EQ(copy.getLoadStart(fileName(count + 1), "s"), start + 1) << title;
+      EXPECT_EQ(range().getLoadedFiles(), fileNames(count)) << title;
+      EXPECT_FALSE(range().isLoaded(fileName(count))) << title;
+      // The dump lists the records in load order; its first line, the range
+      // itself, has moved on with the pc.
+      std::string actualDump = dump(range());
+      EXPECT_EQ(actualDump.substr(actualDump.find('\n')),
+                expectedDump.substr(expectedDump.find('\n')))
+          << title;
+    }
+  }
 }
+
+// A record keeps its file's name when the caller's string is gone, and one
+// file loaded into many ranges is found in each of them.
+TEST(LoadRecords, FileNamesOutliveTheCallersStrings) {
+  Memory bank = block("b", 0, 0xFF);
+  const std::uint32_t sections = 12;
+  const std::string suffix = "_a_file_name_longer_than_any_short_string.o";
+  for (std::uint32_t s = 0; s < sections; ++s) {
+    const std::string section = "s" + std::to_string(s);
+    bank.allocate(section, s + 1, false, kAlign1);
+    for (std::uint32_t f = 0; f <= s; ++f) bank.load(std::to_string(f) + suffix, section, 1);
+  }
+  for (std::uint32_t s = 0; s < sections; ++s) {
+    const std::string section = "s" + std::to_string(s);
+    const std::list<std::string> files = bank.getAllocated().at(section).getLoadedFiles();
+    ASSERT_EQ(files.size(), s + 1) << section;
+    EXPECT_EQ(files.back(), std::to_string(s) + suffix) << section;
+    for (std::uint32_t f = 0; f <= s; ++f) {
+      EXPECT_EQ(bank.getLoadStart(std::to_string(f) + suffix, section), bank.getAddress(section) + f)
+          << section << " " << f;
+    }
+    EXPECT_FALSE(bank.isLoaded(std::to_string(s + 1) + suffix, section)) << section;
+  }
+}
+
+// --- names and copies --------------------------------------------------------
 
 // A range copied or moved out of its block still has its name, its loads
 // and their index once the block is gone; so has a copy of the whole block.
@@ -147,7 +249,7 @@ TEST(LoadRecords, CopiesKeepNameAndLoadsWhenTheBlockIsGone) {
     const char* title;
     std::uint32_t loads;
   };
-  for (const Case c : {Case{"one load", 1}, Case{"indexed loads", 20}}) {
+  for (const Case c : {Case{"one load", 1}, Case{"two loads", 2}, Case{"indexed loads", 20}}) {
     auto original = std::make_unique<Memory>(block("b", 0, 0xFF));
     const std::string name = "a_section_name_longer_than_any_short_string";
     original->allocate(name, 0x40, false, kAlign1);
