@@ -125,7 +125,7 @@ TEST(Platform, ProgramPathIsThisExecutable) {
 }
 
 // Anonymous resident memory of this process, in KiB.
-long residentAnonymousKiB() {
+[[maybe_unused]] long residentAnonymousKiB() {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line)) {
