@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Archive.h"
@@ -344,7 +345,10 @@ class Linker final : public ParserClient {
   SectionTable cSections;
   std::map<std::uint32_t, std::uint16_t> cAddrLineNum;
   // Address -> the name of the function or label there (a sorted table).
-  FlatMap<std::int32_t, std::string> cAddrSymName;
+  // The names are views into the inputs' symbol and string tables, which do
+  // not change from relocateSymbols on and outlive the table: it is released
+  // with the patch tables, before the inputs' contents.
+  FlatMap<std::int32_t, std::string_view> cAddrSymName;
   std::map<std::string, CoffSymbol*> cActRecSym;
   std::map<std::string, CoffSymbol*> cExtSymDef;
   // The definition of every external reference, sorted by the reference's
