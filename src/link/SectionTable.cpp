@@ -108,6 +108,7 @@ void SectionTable::orderRows() const {
   const auto erased = [this](std::uint32_t row) { return static_cast<bool>(cErased[row]); };
   cOrder.erase(std::remove_if(cOrder.begin(), cOrder.end(), erased), cOrder.end());
   const std::size_t ordered = cOrder.size();
+  cOrder.reserve(ordered + (cRows.size() - cOrderedRows));  // no room beyond the rows
   for (std::uint32_t row = cOrderedRows; row < cRows.size(); ++row) {
     if (!cErased[row]) cOrder.push_back(row);
   }
