@@ -74,7 +74,11 @@ std::string Coff::getName(const CoffScnHdr& hdr, const CoffStringTable& stringTb
 }
 
 std::string Coff::getName(const CoffSymbol& sym, const CoffStringTable& stringTbl) {
-  if (!isSymNameInStringTbl(sym)) return inlineName(sym._n_name);
+  return std::string(nameView(sym, stringTbl));
+}
+
+std::string_view Coff::nameView(const CoffSymbol& sym, const CoffStringTable& stringTbl) {
+  if (!isSymNameInStringTbl(sym)) return {sym._n_name, strnlen(sym._n_name, 8)};
   const std::string* name = lookUp(stringTbl, sym._n_offset);
   if (!name) fatal("Coff::getName()", "Unable to find symbol name in string table.");
   return *name;

@@ -17,6 +17,7 @@
 #include <ostream>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // String-table offset -> string (without its NUL byte).
@@ -45,6 +46,9 @@ class Coff {
   // the string-table entry the field points to. A missing entry is fatal.
   static std::string getName(const CoffScnHdr& hdr, const CoffStringTable& stringTbl);
   static std::string getName(const CoffSymbol& sym, const CoffStringTable& stringTbl);
+  // The symbol's name without a copy: a view into its inline field or into
+  // the string table, valid while neither of them changes.
+  static std::string_view nameView(const CoffSymbol& sym, const CoffStringTable& stringTbl);
   static std::string getName(const CoffAuxFile& aux, const CoffStringTable& stringTbl);
   // Stores a name: inline when it has at most 8 characters, else the offset
   // of its first entry in the string table, where it must already stand

@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Archive.h"
@@ -353,7 +354,11 @@ class Linker final : public ParserClient {
   SectionTable cSections;
   std::map<std::uint32_t, std::uint16_t> cAddrLineNum;
   // Address -> the name of the function or label there (a sorted table).
-  FlatMap<std::int32_t, std::string> cAddrSymName;
+  // The names are views into the inputs' symbol tables and into the merged
+  // string table, neither of which changes from relocateSymbols until the
+  // patch tables are released with this table (the output's later strings
+  // come after that).
+  FlatMap<std::int32_t, std::string_view> cAddrSymName;
   std::map<std::string, CoffSymbol*> cActRecSym;
   std::map<std::string, CoffSymbol*> cExtSymDef;
   // The definition of every external reference, sorted by the reference's

@@ -11,6 +11,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CoffFile.h"
@@ -84,7 +85,7 @@ struct PatchContext {
   const SectionTable& sections;
   const std::list<Memory>& accessBanks;
   const std::map<std::uint32_t, std::uint16_t>& addrLineNum;
-  const FlatMap<std::int32_t, std::string>& addrSymName;
+  const FlatMap<std::int32_t, std::string_view>& addrSymName;
 };
 
 // V: the symbol's value plus the sign-extended addend, wrapping at 32 bits.

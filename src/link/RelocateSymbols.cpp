@@ -6,13 +6,47 @@
 #include "SymbolWalk.h"
 #include "Trace.h"
 
+#include <algorithm>
 #include <iostream>
 #include <map>
+#include <numeric>
+#include <string_view>
 #include <vector>
 
 namespace {
 
 bool namesAnAddress(const CoffSymbol& sym) { return sym.n_sclass == 2 || sym.n_sclass == 6; }
+
+using AddressName = std::pair<std::int32_t, std::string_view>;
+
+// Sorts by address; of one address the entries keep the order they stood in.
+// The indices are sorted and the entries then moved along the cycles of that
+// order, so that the only room taken is one index per entry (a stable sort
+// of the entries would take half of them again).
+void sortByAddress(std::vector<AddressName>& entries) {
+  std::vector<std::uint32_t> order(entries.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::sort(order.begin(), order.end(), [&entries](std::uint32_t a, std::uint32_t b) {
+    const std::int32_t left = entries[a].first;
+    const std::int32_t right = entries[b].first;
+    return left != right ? left < right : a < b;
+  });
+  // order[at] is the entry that belongs at `at`; a place that holds its own
+  // entry is marked by order[at] == at.
+  for (std::uint32_t start = 0; start < order.size(); ++start) {
+    if (order[start] == start) continue;
+    AddressName held = entries[start];
+    std::uint32_t at = start;
+    while (order[at] != start) {
+      const std::uint32_t from = order[at];
+      entries[at] = entries[from];
+      order[at] = at;
+      at = from;
+    }
+    entries[at] = held;
+    order[at] = at;
+  }
+}
 
 }  // namespace
 
@@ -32,8 +66,9 @@ bool Linker::relocateSymbols(std::string& error) {
   const bool tracing = Trace::isOn(Trace::declare("Linker::relocateSymbols"));
   cAddrSymName.clear();
   // Every (address, name) in visiting order; the table keeps the last name
-  // visited for an address.
-  std::vector<std::pair<std::int32_t, std::string>> addressNames;
+  // visited for an address. The names are views into the symbol and string
+  // string tables (see cAddrSymName).
+  std::vector<AddressName> addressNames;
   addressNames.reserve(namedSymbolCount());
   // In absolute mode the stack is not placed; its symbols do not exist then.
   if (cStackGiven && !absoluteMode) {
@@ -64,14 +99,15 @@ bool Linker::relocateSymbols(std::string& error) {
     }
     for (const auto& [number, symbols] : named) {
       for (const auto& [address, sym] : symbols) {
-        std::string name = nameOf(*input, *sym);
+        const std::string_view name = Coff::nameView(*sym, stringsHolding(*input, *sym));
         if (tracing) std::cout << "  '" << name << "' -> " << address << std::endl;
-        addressNames.emplace_back(static_cast<std::int32_t>(address), std::move(name));
+        addressNames.emplace_back(static_cast<std::int32_t>(address), name);
       }
     }
   }
+  sortByAddress(addressNames);
   cAddrSymName = decltype(cAddrSymName)::fromUnsorted(
-      std::move(addressNames), [](std::string& kept, std::string&& later) { kept = std::move(later); });
+      std::move(addressNames), [](std::string_view& kept, std::string_view later) { kept = later; });
   return true;
 }
 

@@ -1,5 +1,5 @@
 // The section tables: per section name one row with its combined size, kind,
-// attributes, absolute range and memory, kept in name order.
+// attributes, absolute range and memory, walked in name order.
 //
 // An input section fills every column. The linker's own rows hold fewer: an
 // image placed without a SECTION statement has a size of 0 and later its
@@ -7,11 +7,22 @@
 // test for presence carry a flag, and a column not set holds its default (0,
 // unknown, false, null), so a walk may read it without the flag. Look-ups
 // never add a row.
+//
+// The rows stand in the order added, each where it was made, so that a
+// reference to one stays valid while the table lives. The name order is an
+// index of row numbers, made when a walk begins; the rows added since are
+// found through a hash index until then. A row costs about two thirds of a
+// std::map node, and an input read adds its rows without a sort per row.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <map>
+#include <deque>
+#include <iterator>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "CoffFile.h"
 
@@ -37,19 +48,20 @@ struct SectionEntry {
 
 class SectionTable {
  public:
-  using Rows = std::map<std::string, SectionEntry>;
+  using Row = std::pair<std::string, SectionEntry>;
+  class const_iterator;
 
   // The row of the name, or null when it has none.
   const SectionEntry* find(const std::string& name) const;
   SectionEntry* find(const std::string& name);
   // The row of the name; an empty one is made when it has none.
-  SectionEntry& row(const std::string& name) { return cRows[name]; }
-  void erase(const std::string& name) { cRows.erase(name); }
+  SectionEntry& row(const std::string& name);
+  void erase(const std::string& name);
 
   // Every row, in name order.
-  Rows::const_iterator begin() const { return cRows.begin(); }
-  Rows::const_iterator end() const { return cRows.end(); }
-  std::size_t rowCount() const { return cRows.size(); }
+  const_iterator begin() const;
+  const_iterator end() const;
+  std::size_t rowCount() const { return cLiveRows; }
 
   // One column of one name, never adding a row: the value, or the column's
   // default when the name has none there.
@@ -70,5 +82,72 @@ class SectionTable {
   void setMemory(const std::string& name, Memory* memory) { row(name).memory = memory; }
 
  private:
-  Rows cRows;
+  static constexpr std::uint32_t kNoRow = UINT32_MAX;
+
+  // Where the name stands or would stand in cOrder.
+  std::size_t orderPositionOf(std::string_view name) const;
+  // The number of the name's row, an erased one included; kNoRow when none.
+  std::uint32_t rowNumberOf(std::string_view name) const;
+  // The same among the rows added since the name order was last made.
+  std::uint32_t recentRowOf(std::string_view name) const;
+  void addRecent(std::uint32_t row);
+  void placeRecent(std::uint32_t row);
+  // Takes the rows added since into the name order, and lets erased rows go
+  // from it.
+  void orderRows() const;
+  // Moves the walk to the first row at or after `position` of the name
+  // order that is not erased.
+  void settle(const_iterator& walk, std::size_t position) const;
+  void advance(const_iterator& walk) const;
+
+  // Every row in the order added; a row never moves, and an erased one
+  // stays (marked in cErased) until nothing can reach it.
+  std::deque<Row> cRows;
+  std::vector<bool> cErased;
+  std::size_t cLiveRows = 0;
+  // The rows in name order, made when a walk begins (rows [0, cOrderedRows)
+  // are in it unless erased); the rows added since are found through
+  // cRecentSlots: open addressing over row number + 1 (0 for a free slot),
+  // a power of two in size and at most half full.
+  mutable std::vector<std::uint32_t> cOrder;
+  mutable std::uint32_t cOrderedRows = 0;
+  mutable std::vector<std::uint32_t> cRecentSlots;
+  // Counts the times the name order was made anew: a walk that began
+  // before finds its place again by the name of its row.
+  mutable std::uint32_t cGeneration = 0;
+};
+
+// Walks the rows in name order. A row added during a walk is left out of it,
+// unless another walk began in the meantime (the walk then goes on behind
+// its row in the order made anew); a row erased during a walk is passed over.
+class SectionTable::const_iterator {
+ public:
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = Row;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const Row*;
+  using reference = const Row&;
+
+  const_iterator() = default;
+  reference operator*() const { return cTable->cRows[cRow]; }
+  pointer operator->() const { return &cTable->cRows[cRow]; }
+  const_iterator& operator++() {
+    cTable->advance(*this);
+    return *this;
+  }
+  const_iterator operator++(int) {
+    const_iterator before = *this;
+    ++*this;
+    return before;
+  }
+  friend bool operator==(const const_iterator& a, const const_iterator& b) {
+    return a.cRow == b.cRow;
+  }
+
+ private:
+  friend class SectionTable;
+  const SectionTable* cTable = nullptr;
+  std::size_t cPosition = 0;  // in cOrder
+  std::uint32_t cRow = kNoRow;
+  std::uint32_t cGeneration = 0;
 };

@@ -7,6 +7,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CoffFile.h"
@@ -66,7 +67,7 @@ class PatchBench {
   SectionTable cSections;
   std::list<Memory> cAccessBanks;
   std::map<std::uint32_t, std::uint16_t> cAddrLineNum;
-  FlatMap<std::int32_t, std::string> cAddrSymName;
+  FlatMap<std::int32_t, std::string_view> cAddrSymName;
   Coff cFile;
 };
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "CoffFile.h"
@@ -301,6 +302,50 @@ TEST(PatchLink, BrantStackAnalysisReport) {
             "FILE\t\t0x0\t0\t\"./a.o\"\n"
             "FN_START\t0x13c\t0\t\"./a.o\"\t\"\"\t\"visibility\"\t\n"
             "FN_END\t\t0x13e\t0\t\n");
+}
+
+// A function start names the function or label at its address: of several,
+// the one last in the symbol table; a static symbol names none. The names
+// stand inline (up to eight characters) or in the string table, and the
+// table lists the addresses out of order.
+TEST(PatchLink, FunctionStartsNameTheLastSymbolAtTheirAddress) {
+  struct Name {
+    std::string name;
+    std::uint32_t offset;  // in the section "text"
+    std::int8_t sclass;
+  };
+  const std::vector<Name> names = {
+      {"one", 0, kExternal},
+      {"first", 6, kExternal},
+      {"long_function_name", 4, kExternal},
+      {"two", 0, kLabel},
+      {"hidden", 2, kStatic},
+      {"a_label_in_the_table", 6, kLabel},
+      {"eightchr", 4, kLabel},
+      {"three", 0, kExternal},
+      {"lone", 8, kLabel},
+  };
+  ObjectBuilder obj = object(kXT4200);
+  auto& text = obj.section("text", kCode);
+  text.data(bytesOf({0, 0, 0, 0, 0}));
+  obj.symbol(".file", 0, -2, 0, kFileClass).auxFile("names.c");
+  for (const Name& n : names) obj.symbol(n.name, n.offset, text, 0, n.sclass);
+  for (std::uint32_t offset = 0; offset <= 8; offset += 2) text.reloc(offset, 0, 0, 37);
+  const LinkRun run = runLink({objectFile("a.o", obj), scriptFile(brant().script)},
+                              {"/q", "/p", "xt4200", "link.lkr", "a.o", "/o", "out.o", "/g"});
+  ASSERT_EQ(run.result.status, 0) << run.result.output;
+  std::unique_ptr<Coff> out = Coff::make(run.file("out.o"));
+  ASSERT_NE(out, nullptr);
+  const std::uint32_t start = out->cScnHdr.at("text").s_paddr;
+  const std::string report = testsupport::readFile(run.file("report.txt"));
+  const std::vector<std::pair<std::uint32_t, std::string>> expected = {
+      {0, "three"}, {2, ""}, {4, "eightchr"}, {6, "a_label_in_the_table"}, {8, "lone"}};
+  for (const auto& [offset, name] : expected) {
+    char line[96];
+    std::snprintf(line, sizeof line, "FN_START\t0x%x\t0\t\"./a.o\"\t\"%s\"\t\"visibility\"\t\n",
+                  start + offset, name.c_str());
+    EXPECT_NE(report.find(line), std::string::npos) << line << "in\n" << report;
+  }
 }
 
 TEST(PatchLink, NoReportWithoutStackAnalysis) {
