@@ -67,7 +67,7 @@ bool Linker::relocateSymbols(std::string& error) {
   cAddrSymName.clear();
   // Every (address, name) in visiting order; the table keeps the last name
   // visited for an address. The names are views into the symbol and string
-  // string tables (see cAddrSymName).
+  // tables (see cAddrSymName).
   std::vector<AddressName> addressNames;
   addressNames.reserve(namedSymbolCount());
   // In absolute mode the stack is not placed; its symbols do not exist then.
