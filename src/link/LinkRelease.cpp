@@ -7,25 +7,35 @@
 #include "Platform.h"
 #include "StackReport.h"
 
+namespace {
+
+// Empties a table and frees its storage: `table = {}` would keep a vector's.
+template <typename Table>
+void letGo(Table& table) {
+  table = Table();
+}
+
+}  // namespace
+
 void Linker::releaseDefinitionsByName() {
-  cExtSymDef = {};
+  letGo(cExtSymDef);
   platform::returnFreedMemory();
 }
 
 void Linker::releaseSymbolResolution() {
-  cExtRefDef = {};
+  letGo(cExtRefDef);
   // The call graphs and the activation-record functions served placement.
-  cCallGraphNodes = {};
-  cCallGraph = {};
-  cInterferenceGraph = {};
-  cActRecSym = {};
+  letGo(cCallGraphNodes);
+  letGo(cCallGraph);
+  letGo(cInterferenceGraph);
+  letGo(cActRecSym);
   platform::returnFreedMemory();
 }
 
 void Linker::releasePatchTables() {
-  cAddrSymName = {};
-  cAddrLineNum = {};
-  for (const std::unique_ptr<Coff>& input : cCoff) input->cReloc = {};
+  letGo(cAddrSymName);
+  letGo(cAddrLineNum);
+  for (const std::unique_ptr<Coff>& input : cCoff) letGo(input->cReloc);
   // The patchers' stack records: written and let go under /g, never read
   // without it.
   resetStackRecords();
@@ -40,7 +50,7 @@ void Linker::releaseInputContents() {
     kept.cOptHdr = input->cOptHdr;
     *input = std::move(kept);
   }
-  cFileSymBase = {};
-  cInputStrings = {};
+  letGo(cFileSymBase);
+  letGo(cInputStrings);
   platform::returnFreedMemory();
 }

@@ -53,6 +53,7 @@ TEST(LinkRelease, ReferencesResolveWithoutTheDefinitionsByName) {
   EXPECT_EQ(field(symbolNamed(third, "f").n_value), 0x30u);
   link.cLinker.releaseSymbolResolution();
   EXPECT_TRUE(refs.empty());
+  EXPECT_EQ(refs.capacity(), 0u);  // let go, not only emptied
   absoluteMode = false;
 }
 
@@ -107,6 +108,7 @@ TEST(LinkRelease, PatchTablesAndInputContents) {
   ASSERT_FALSE(input.cReloc.empty());
   link.cLinker.releasePatchTables();
   EXPECT_TRUE(input.cReloc.empty());
+  EXPECT_EQ(input.cReloc.capacity(), 0u);
   EXPECT_FALSE(input.cSymTbl.empty());
   link.cLinker.releaseInputContents();
   EXPECT_EQ(input.cName, name);
@@ -119,6 +121,7 @@ TEST(LinkRelease, PatchTablesAndInputContents) {
   EXPECT_TRUE(input.cScnHdr.empty());
   EXPECT_TRUE(input.cStringTbl.empty());
   EXPECT_TRUE(link.c.cFileSymBase.empty());
+  EXPECT_EQ(link.c.cFileSymBase.capacity(), 0u);
   // The output's file header still comes from the first input's.
   ASSERT_TRUE(link.cLinker.buildOutputFileHdr(error));
   EXPECT_EQ(field(link.c.cOutput.cFileHdr.f_magic), field(fileHdr.f_magic));
