@@ -11,6 +11,7 @@
 #include <iostream>
 #include <span>
 #include <sstream>
+#include <string_view>
 
 namespace {
 
@@ -83,11 +84,12 @@ void traceIndex(const std::map<std::string, Value>& index, NameOf nameOf) {
 
 }  // namespace
 
+// The name ends at the first '/' of the field (or its first NUL). Made at its
+// length: a string cut down from the whole field would keep the field's
+// storage, a few hundred bytes for each member a library index holds.
 std::string memberName(const char* field) {
-  std::string name(field, strnlen(field, Archive::kNameFieldSize));
-  const std::size_t slash = name.find('/');
-  if (slash != std::string::npos) name.resize(slash);
-  return name;
+  const std::string_view whole(field, strnlen(field, Archive::kNameFieldSize));
+  return std::string(whole.substr(0, whole.find('/')));
 }
 
 void putMemberName(char* field, const std::string& name) {
@@ -180,6 +182,7 @@ bool Archive::readMembers(FileBytes& library) {
     makeSymbols();
     return true;
   }
+  cRecords.shrink_to_fit();
   reportDuplicates(duplicates);
   traceIndex(cMemberOf,
              [&](std::size_t number) -> const std::string& { return cRecords[number].name; });

@@ -7,6 +7,7 @@
 #include "SymbolWalk.h"
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 namespace {
@@ -36,9 +37,12 @@ const char* attributeConflict(Coff::ScnType kind, const SectionDesc& desc) {
   }
 }
 
-// Where the symbols of the inputs point: per input and section number, how
-// many symbols carry that number and the first of them. Built in one walk,
-// so that pruning looks each section up instead of scanning every symbol.
+// Where the symbols of the inputs point, for the sections pruning may remove:
+// per input and section number, how many symbols carry that number and the
+// first of them. Built in one walk, so that pruning looks each section up
+// instead of scanning every symbol; only the sections `wanted` names are
+// counted, since a table of every section of the link would be the largest
+// thing the link holds at this point.
 class SectionRefs {
  public:
   struct Place {
@@ -52,17 +56,22 @@ class SectionRefs {
     CoffSymbol* symbol = nullptr;
   };
 
-  explicit SectionRefs(const std::list<std::unique_ptr<Coff>>& inputs) {
+  template <typename Wanted>
+  SectionRefs(const std::list<std::unique_ptr<Coff>>& inputs, Wanted wanted) {
     for (const auto& input : inputs) {
-      auto& perNumber = cCounts[input.get()];
+      std::map<std::int32_t, Count> perNumber;
+      for (const auto& [number, name] : input->cScnNum) {
+        if (!wanted(name)) continue;
+        cPlaces[name].push_back({input.get(), number});
+        perNumber[number];
+      }
+      if (perNumber.empty()) continue;
       for (const auto& item : symbolsOf(*input)) {
         const std::int32_t number = item.sym.n_scnum;  // a packed field, read by value
-        Count& count = perNumber[number];
-        if (count.symbols++ == 0) count.first = &item.sym;
+        const auto count = perNumber.find(number);
+        if (count != perNumber.end() && count->second.symbols++ == 0) count->second.first = &item.sym;
       }
-      for (const auto& [number, name] : input->cScnNum) {
-        cPlaces[name].push_back({input.get(), number});
-      }
+      cCounts.emplace(input.get(), std::move(perNumber));
     }
   }
 
@@ -71,7 +80,7 @@ class SectionRefs {
     for (const Place& place : placesOf(name)) {
       const auto& perNumber = cCounts.at(place.input);
       const auto count = perNumber.find(place.number);
-      if (count == perNumber.end()) continue;
+      if (count == perNumber.end() || count->second.symbols == 0) continue;
       refs.count += count->second.symbols;
       refs.input = place.input;
       refs.symbol = count->second.first;
@@ -124,7 +133,11 @@ bool Linker::checkScnMemoryAttributes(std::string& error) {
 
 void Linker::removeEmptySections() {
   if (absoluteMode) return;
-  const SectionRefs refs(cCoff);
+  // Only a section of size 0 is ever removed.
+  const SectionRefs refs(cCoff, [this](const std::string& name) {
+    const SectionEntry* entry = cSections.find(name);
+    return entry != nullptr && entry->hasSize && entry->size == 0;
+  });
   for (auto entry = cSections.begin(); entry != cSections.end();) {
     const std::string name = entry->first;
     const bool sized = entry->second.hasSize;

@@ -465,6 +465,8 @@ TEST_F(OnDemandArchiveTest, MembersAndRecordsEqualTheWholeForm) {
     const Archive::MemberRecord& record = onDemand.cRecords[i];
     offset += Archive::kHeaderSize;
     EXPECT_EQ(record.name, expected.cName);
+    // A record holds its name, not the whole name field of the header.
+    EXPECT_LT(record.name.capacity(), Archive::kNameFieldSize / 8);
     EXPECT_EQ(record.offset, offset);
     EXPECT_EQ(record.size, expected.size());
     EXPECT_EQ(record.timdat, stamps[i]);
