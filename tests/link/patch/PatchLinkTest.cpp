@@ -367,6 +367,15 @@ TEST(PatchLink, AReportThatCannotBeWrittenFailsTheLink) {
   EXPECT_FALSE(testsupport::fileExists(dir.file("out.o")));
 }
 
+// Links and checks that the link ends with the patcher's one error message.
+LinkRun linkWithPatchError(const FamilyLink& link, const std::string& message) {
+  SCOPED_TRACE(link.title);
+  LinkRun run = linkFamily(link);
+  EXPECT_EQ(run.result.output, "Error - file './a.o', section '.code', " + message + "\n");
+  EXPECT_EQ(run.result.status, 1);
+  return run;
+}
+
 // A failing relocation ends the link with the file and section named.
 TEST(PatchLink, FailuresNameTheFileAndSection) {
   struct Failure {
@@ -389,11 +398,7 @@ TEST(PatchLink, FailuresNameTheFileAndSection) {
   for (const Failure& failure : failures) {
     FamilyLink link = failure.link;
     link.fixes = {failure.fix};
-    SCOPED_TRACE(link.title);
-    const LinkRun run = linkFamily(link);
-    EXPECT_EQ(run.result.output,
-              "Error - file './a.o', section '.code', " + failure.message + "\n");
-    EXPECT_EQ(run.result.status, 1);
+    const LinkRun run = linkWithPatchError(link, failure.message);
     EXPECT_FALSE(testsupport::fileExists(run.file("out.o")));
   }
 }
@@ -422,11 +427,7 @@ TEST(PatchLink, FailuresNameALongSymbol) {
     renamed.name = "far_away_target";
     link.labels.push_back(renamed);
     link.fixes = {failure.fix};
-    SCOPED_TRACE(link.title);
-    const LinkRun run = linkFamily(link);
-    EXPECT_EQ(run.result.output,
-              "Error - file './a.o', section '.code', " + failure.message + "\n");
-    EXPECT_EQ(run.result.status, 1);
+    linkWithPatchError(link, failure.message);
   }
 }
 
