@@ -138,54 +138,51 @@ void SectionTable::advance(const_iterator& walk) const {
   settle(walk, next);
 }
 
-bool SectionTable::hasSize(const std::string& name) const {
+// A name without a row reads as an empty row: its columns hold their defaults.
+template <typename Read>
+auto SectionTable::column(const std::string& name, Read read) const {
   const SectionEntry* row = find(name);
-  return row != nullptr && row->hasSize;
+  return read(row != nullptr ? *row : SectionEntry{});
+}
+
+bool SectionTable::hasSize(const std::string& name) const {
+  return column(name, [](const SectionEntry& row) { return row.hasSize; });
 }
 
 std::uint32_t SectionTable::sizeOf(const std::string& name) const {
-  const SectionEntry* row = find(name);
-  return row != nullptr && row->hasSize ? row->size : 0;
+  return column(name, [](const SectionEntry& row) { return row.hasSize ? row.size : 0; });
 }
 
 bool SectionTable::hasType(const std::string& name) const {
-  const SectionEntry* row = find(name);
-  return row != nullptr && row->hasType;
+  return column(name, [](const SectionEntry& row) { return row.hasType; });
 }
 
 Coff::ScnType SectionTable::typeOf(const std::string& name) const {
-  const SectionEntry* row = find(name);
-  return row != nullptr && row->hasType ? row->type : Coff::unknown;
+  return column(name, [](const SectionEntry& row) { return row.hasType ? row.type : Coff::unknown; });
 }
 
 bool SectionTable::isFromInput(const std::string& name) const {
-  const SectionEntry* row = find(name);
-  return row != nullptr && row->fromInput;
+  return column(name, [](const SectionEntry& row) { return row.fromInput; });
 }
 
 bool SectionTable::isAbsolute(const std::string& name) const {
-  const SectionEntry* row = find(name);
-  return row != nullptr && row->absolute;
+  return column(name, [](const SectionEntry& row) { return row.absolute; });
 }
 
 bool SectionTable::isShared(const std::string& name) const {
-  const SectionEntry* row = find(name);
-  return row != nullptr && row->shared;
+  return column(name, [](const SectionEntry& row) { return row.shared; });
 }
 
 bool SectionTable::isOverlay(const std::string& name) const {
-  const SectionEntry* row = find(name);
-  return row != nullptr && row->overlay;
+  return column(name, [](const SectionEntry& row) { return row.overlay; });
 }
 
 bool SectionTable::isAccess(const std::string& name) const {
-  const SectionEntry* row = find(name);
-  return row != nullptr && row->access;
+  return column(name, [](const SectionEntry& row) { return row.access; });
 }
 
 Memory* SectionTable::memoryOf(const std::string& name) const {
-  const SectionEntry* row = find(name);
-  return row == nullptr ? nullptr : row->memory;
+  return column(name, [](const SectionEntry& row) { return row.memory; });
 }
 
 void SectionTable::setSize(const std::string& name, std::uint32_t size) {

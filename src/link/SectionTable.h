@@ -84,6 +84,10 @@ class SectionTable {
  private:
   static constexpr std::uint32_t kNoRow = UINT32_MAX;
 
+  // What `read` gives of the name's row, or of an empty row when it has none.
+  template <typename Read>
+  auto column(const std::string& name, Read read) const;
+
   // Where the name stands or would stand in cOrder.
   std::size_t orderPositionOf(std::string_view name) const;
   // The number of the name's row, an erased one included; kNoRow when none.

@@ -63,6 +63,21 @@ ObjectBuilder member(const std::vector<std::string>& externals, std::uint32_t ti
   return obj;
 }
 
+// A member whose second relocation names symbol 99, which it does not have:
+// it fails the object check.
+ObjectBuilder memberWithBadReloc(const std::vector<std::string>& externals) {
+  ObjectBuilder obj = member(externals);
+  const_cast<testsupport::SectionBuilder&>(obj.sections()[0]).reloc(0, 99, 0, 4);
+  return obj;
+}
+
+// A member with a symbol "_x" whose name points to no string.
+ObjectBuilder memberWithMissingName(const std::vector<std::string>& externals) {
+  ObjectBuilder obj = member(externals);
+  obj.symbol("_x", 0, 1, 0, 2).setNameOffset(999);
+  return obj;
+}
+
 TEST(ArchiveNames, MemberNameFieldForms) {
   char field[Archive::kNameFieldSize];
   putMemberName(field, "sub/a.o");
@@ -212,8 +227,7 @@ TEST_F(ArchiveTest, MembersAreChecked) {
 
   // A symbol name that points to no string is caught here too, before the
   // index would look it up.
-  ObjectBuilder badName = member({});
-  badName.symbol("_x", 0, 1, 0, 2).setNameOffset(999);
+  const ObjectBuilder badName = memberWithMissingName({});
   LibraryBuilder second;
   second.member("n.o", badName);
   const Opened named = open(library(second.bytes()));
@@ -227,10 +241,8 @@ TEST_F(ArchiveTest, MembersAreChecked) {
 // the check reports as the caller asks, and a symbol whose name is missing
 // is left out of the index instead of ending the run.
 TEST_F(ArchiveTest, MembersLeftToTheCallerAreKept) {
-  ObjectBuilder badReloc = member({"_a"});
-  const_cast<testsupport::SectionBuilder&>(badReloc.sections()[0]).reloc(0, 99, 0, 4);
-  ObjectBuilder badName = member({"_b"});
-  badName.symbol("_x", 0, 1, 0, 2).setNameOffset(999);
+  const ObjectBuilder badReloc = memberWithBadReloc({"_a"});
+  const ObjectBuilder badName = memberWithMissingName({"_b"});
   LibraryBuilder builder;
   builder.member("bad.o", badReloc);
   builder.member("n.o", badName);
@@ -541,8 +553,7 @@ TEST_F(OnDemandArchiveTest, ReadErrorsAreTheWholeForms) {
   duplicates.member("three.o", member({"_main2", "_main"}));
   LibraryBuilder duplicatesThenBad = duplicates;
   duplicatesThenBad.member("bad.o", std::string("not an object at all"));
-  ObjectBuilder badReloc = member({"_a"});
-  const_cast<testsupport::SectionBuilder&>(badReloc.sections()[0]).reloc(0, 99, 0, 4);
+  const ObjectBuilder badReloc = memberWithBadReloc({"_a"});
   LibraryBuilder checkFails;
   checkFails.member("one.o", member({"_main"}));
   checkFails.member("bad.o", badReloc);
@@ -568,10 +579,8 @@ TEST_F(OnDemandArchiveTest, ReadErrorsAreTheWholeForms) {
 // Left to the caller, the check only marks the record: nothing is reported
 // while reading, and the member made again reports as the caller asks.
 TEST_F(OnDemandArchiveTest, MembersLeftToTheCallerAreMarked) {
-  ObjectBuilder badReloc = member({"_a"});
-  const_cast<testsupport::SectionBuilder&>(badReloc.sections()[0]).reloc(0, 99, 0, 4);
-  ObjectBuilder badName = member({"_b"});
-  badName.symbol("_x", 0, 1, 0, 2).setNameOffset(999);
+  const ObjectBuilder badReloc = memberWithBadReloc({"_a"});
+  const ObjectBuilder badName = memberWithMissingName({"_b"});
   LibraryBuilder builder;
   builder.member("bad.o", badReloc);
   builder.member("good.o", member({"_g"}));
