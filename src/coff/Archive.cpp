@@ -183,6 +183,8 @@ bool Archive::readMembers(FileBytes& library) {
     return true;
   }
   cRecords.shrink_to_fit();
+  // Nothing of the library stays in memory until a member is asked for.
+  if (release) library.handBack(0, bytes.size());
   reportDuplicates(duplicates);
   traceIndex(cMemberOf,
              [&](std::size_t number) -> const std::string& { return cRecords[number].name; });

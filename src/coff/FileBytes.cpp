@@ -90,21 +90,29 @@ FileBytes FileBytes::readFile(std::FILE* file, std::uint64_t offset, std::size_t
   return bytes;
 }
 
-// Handed back a megabyte or more at a time: each call to the system costs
-// more than a page is worth.
+// When a page of a file's mapping is touched, the system also maps pages
+// around it that the file cache holds: a block of 64 KiB by default, a whole
+// cached block of the file (up to a large page, 2 MiB) on some systems.
+constexpr std::size_t kFaultAroundBytes = std::size_t{64} << 10;
+constexpr std::size_t kLargePageBytes = std::size_t{2} << 20;
+
+// Handed back a block at a time: each call to the system costs more than a
+// page is worth.
 void FileBytes::release(std::size_t position) {
-  constexpr std::size_t kReleaseStep = std::size_t{1} << 20;
   const std::size_t end = (cLead + std::min(position, cSize)) / pageSize() * pageSize();
-  if (end < cReleased + kReleaseStep) return;
+  if (end < cReleased + kFaultAroundBytes) return;
   madvise(cMapping + cReleased, end - cReleased, MADV_DONTNEED);
   cReleased = end;
 }
 
+// The pages mapped with the range's own go back with them.
 void FileBytes::handBack(std::size_t begin, std::size_t end) const {
   end = std::min(end, cSize);
   if (!cFromFile || begin >= end) return;
   const std::size_t first = (cLead + begin) / pageSize() * pageSize();
-  madvise(cMapping + first, roundUpToPage(cLead + end) - first, MADV_DONTNEED);
+  const std::size_t from = first > kLargePageBytes ? first - kLargePageBytes : 0;
+  const std::size_t to = std::min(cMapped, roundUpToPage(cLead + end) + kLargePageBytes);
+  madvise(cMapping + from, to - from, MADV_DONTNEED);
 }
 
 void FileBytes::unmap() {

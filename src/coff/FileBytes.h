@@ -40,8 +40,9 @@ class FileBytes {
   // back from the file after they were handed back.
   bool fromFile() const { return cFromFile; }
   // The memory of every page that holds a byte of [begin, end) goes back to
-  // the system, when the bytes are a file's: a library member made again on
-  // demand hands back its pages afterwards. Bytes of memory of our own stay.
+  // the system, with the pages the system brought in beside them, when the
+  // bytes are a file's: a library member made again on demand hands back its
+  // pages afterwards. Bytes of memory of our own stay.
   void handBack(std::size_t begin, std::size_t end) const;
 
  private:

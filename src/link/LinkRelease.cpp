@@ -1,7 +1,10 @@
 // What the link lets go of once the last phase that reads it has run: the
 // peak of a link comes at its end, while the output object is built and
 // written, and none of these tables is read there.
+#include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "Linker.h"
 #include "Platform.h"
@@ -43,14 +46,29 @@ void Linker::releasePatchTables() {
 }
 
 void Linker::releaseInputContents() {
+  // Of an input, only its name and headers are read from here on. They are
+  // taken out first and given new shells once every input is gone: a shell
+  // left where its input was read would keep that whole page in memory.
+  struct Shell {
+    std::string name;
+    CoffFileHdr fileHdr;
+    CoffOptHdr optHdr;
+  };
+  std::vector<Shell> shells;
+  shells.reserve(cCoff.size());
   for (const std::unique_ptr<Coff>& input : cCoff) {
-    Coff kept;
-    kept.cName = std::move(input->cName);
-    kept.cFileHdr = input->cFileHdr;
-    kept.cOptHdr = input->cOptHdr;
-    *input = std::move(kept);
+    shells.push_back({input->cName, input->cFileHdr, input->cOptHdr});
   }
+  letGo(cCoff);
+  letGo(cInputKey);
   letGo(cFileSymBase);
   letGo(cInputStrings);
   platform::returnFreedMemory();
+  for (const Shell& shell : shells) {
+    auto kept = std::make_unique<Coff>();
+    kept->cName = shell.name;
+    kept->cFileHdr = shell.fileHdr;
+    kept->cOptHdr = shell.optHdr;
+    cCoff.push_back(std::move(kept));
+  }
 }

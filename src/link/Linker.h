@@ -76,6 +76,7 @@ class Linker final : public ParserClient {
   // starts of Memory::load and Memory::getLoadStart): unique per input, so
   // that two inputs of one name ("./a.o" named twice, one member name in two
   // libraries) never share an entry. Messages name an input by its cName.
+  // Gone with the input contents.
   const std::string& inputKey(const Coff& input) const;
   // ---- Phases: processor, configuration and section checks and tables
   // (LinkChecks.cpp, SectionTables.cpp, SectionChecks.cpp)
@@ -197,8 +198,8 @@ class Linker final : public ParserClient {
   void releaseSymbolResolution();
   // The address tables and relocation entries, once the bytes are final.
   void releasePatchTables();
-  // The inputs' contents, once the output holds them; each input keeps its
-  // name and headers.
+  // The inputs' contents and keys, once the output holds them; each input
+  // is then a new Coff holding only its name and headers.
   void releaseInputContents();
 
   // What the reader left, for the link phases' callers and for tests.

@@ -110,13 +110,10 @@ void Linker::takeContribution(Coff& input, const std::string& name) {
     std::cout << "  output raw data before: ";
     output.print(std::cout);
   }
-  // Nothing after this step reads the input's bytes: a contribution that is
-  // the whole section becomes the section's buffer instead of a copy.
-  if (startByte == 0 && size == output.size()) {
-    output = std::move(inputData->second);
-  } else {
-    std::memcpy(output.data() + startByte, inputData->second.data(), size);
-  }
+  // Copied even when it is the whole section: the input's buffer was made
+  // among the input's other tables, and kept to the end of the link it would
+  // hold a page of them in memory after the input is let go.
+  std::memcpy(output.data() + startByte, inputData->second.data(), size);
   if (tracing) {
     std::cout << "  output raw data after: ";
     output.print(std::cout);

@@ -610,31 +610,8 @@ TEST_F(OnDemandArchiveTest, MembersLeftToTheCallerAreMarked) {
   EXPECT_EQ(Message::errorCount(), 0);
 }
 
-// The resident size of the mapping that holds `address`, from the process's
-// own memory map.
-std::size_t residentBytesAt(const void* address) {
-  std::ifstream maps("/proc/self/smaps");
-  const auto wanted = reinterpret_cast<std::uintptr_t>(address);
-  std::string line;
-  bool inside = false;
-  while (std::getline(maps, line)) {
-    std::uintptr_t start = 0;
-    std::uintptr_t end = 0;
-    char dash = 0;
-    std::istringstream fields(line);
-    if (fields >> std::hex >> start >> dash >> end && dash == '-') {
-      inside = start <= wanted && wanted < end;
-    } else if (inside && line.rfind("Rss:", 0) == 0) {
-      return std::stoul(line.substr(4)) * 1024;
-    }
-  }
-  ADD_FAILURE() << "no mapping holds the address";
-  return 0;
-}
-
 // The library's pages go back as its members are read, and a member made
-// again hands its pages back afterwards: the index and a few pages stay, not
-// the library.
+// again hands its pages back afterwards: the index stays, not the library.
 TEST_F(OnDemandArchiveTest, TheLibrarysPagesAreHandedBack) {
   constexpr std::size_t kMembers = 48;
   constexpr std::size_t kCodeBytes = 100000;
@@ -655,9 +632,10 @@ TEST_F(OnDemandArchiveTest, TheLibrarysPagesAreHandedBack) {
   const std::span<const std::uint8_t> bytes = archive->libraryBytes();
   ASSERT_EQ(bytes.size(), builder.bytes().size());
   ASSERT_GT(bytes.size(), 4u << 20);
-  // Less than the release step (1 MiB) and a member stay after reading.
-  constexpr std::size_t kStays = (1u << 20) + 2 * kCodeBytes;
-  EXPECT_LT(residentBytesAt(bytes.data()), kStays);
+  // Nothing stays after reading, and a member's pages go back after it is
+  // made again.
+  EXPECT_LE(residentBytesAt(bytes.data()), kFaultAroundBytes);
+  constexpr std::size_t kStays = kFaultAroundBytes + 1;
   for (std::size_t m = kMembers; m-- > 0;) {
     const std::unique_ptr<Coff> made = archive->member(m);
     ASSERT_NE(made, nullptr);
@@ -668,6 +646,31 @@ TEST_F(OnDemandArchiveTest, TheLibrarysPagesAreHandedBack) {
   // The bytes stay readable: pages handed back come again from the file.
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
             builder.bytes());
+}
+
+// Small members share their pages, and the system brings in the pages
+// around the one touched: reading a member must not leave its neighbours in
+// memory, nor reading the whole library leave it there.
+TEST_F(OnDemandArchiveTest, SmallMembersLeaveNoPagesBehind) {
+  constexpr std::size_t kMembers = 1500;
+  LibraryBuilder builder;
+  for (std::size_t m = 0; m < kMembers; ++m) {
+    builder.member("s" + std::to_string(m) + ".o", member({"_s" + std::to_string(m)}));
+  }
+  const std::string path = library(builder.bytes());
+  std::unique_ptr<Archive> archive;
+  EXPECT_EQ(captureOutput([&] {
+              archive = Archive::make(path, Archive::MemberCheck::refuse, Archive::Form::onDemand);
+            }),
+            "");
+  ASSERT_NE(archive, nullptr);
+  const std::span<const std::uint8_t> bytes = archive->libraryBytes();
+  ASSERT_GT(bytes.size(), 8 * kFaultAroundBytes);
+  EXPECT_LE(residentBytesAt(bytes.data()), kFaultAroundBytes);
+  for (std::size_t m = 0; m < kMembers; m += 7) {
+    ASSERT_NE(archive->member(m), nullptr);
+    EXPECT_LE(residentBytesAt(bytes.data()), kFaultAroundBytes) << m;
+  }
 }
 
 }  // namespace

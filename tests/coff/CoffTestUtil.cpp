@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 namespace cofftest {
 
@@ -109,5 +113,26 @@ void addEntry(Coff& coff, const CoffSymEntry& entry, AuxKind kind) {
   coff.cSymTbl.push_back(entry);
   coff.cAuxKind.push_back(kind);
 }
+
+std::size_t residentBytesAt(const void* address) {
+  std::ifstream maps("/proc/self/smaps");
+  const auto wanted = reinterpret_cast<std::uintptr_t>(address);
+  std::string line;
+  bool inside = false;
+  while (std::getline(maps, line)) {
+    std::uintptr_t start = 0;
+    std::uintptr_t end = 0;
+    char dash = 0;
+    std::istringstream fields(line);
+    if (fields >> std::hex >> start >> dash >> end && dash == '-') {
+      inside = start <= wanted && wanted < end;
+    } else if (inside && line.rfind("Rss:", 0) == 0) {
+      return std::stoul(line.substr(4)) * 1024;
+    }
+  }
+  ADD_FAILURE() << "no mapping holds the address";
+  return 0;
+}
+
 
 }  // namespace cofftest

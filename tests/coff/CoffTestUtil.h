@@ -6,6 +6,7 @@
 #include "CoffFile.h"
 #include "ObjectBuilder.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,6 +32,14 @@ std::string captureOutput(const std::function<void()>& action);
 
 // Every table of the two objects holds the same records (byte for byte).
 void expectSameObject(const Coff& expected, const Coff& actual);
+
+// The block of pages the system brings in around a page of a file's
+// mapping that is touched (its default "fault-around").
+constexpr std::size_t kFaultAroundBytes = std::size_t{64} << 10;
+
+// The resident size of the mapping that holds `address`, from the process's
+// own memory map.
+std::size_t residentBytesAt(const void* address);
 
 // A symbol-table entry from a symbol record.
 CoffSymEntry symbolEntry(const std::string& inlineName, std::uint32_t value, std::int16_t scnum,

@@ -1,12 +1,14 @@
 // The bytes of a file in memory: a mapping of the file itself, whose pages
 // come back from the file after they were handed back, or memory of our own
 // for a stream that is no file, whose bytes must stay.
+#include "CoffTestUtil.h"
 #include "FileBytes.h"
 #include "FileHandle.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -33,6 +35,31 @@ TEST(FileBytes, AFilesPagesHandedBackComeAgainFromTheFile) {
     bytes.handBack(0, contents.size() * 2);  // past the end
     EXPECT_EQ(text(bytes), contents.substr(7));
   }
+}
+
+// Touching a page may bring in its neighbours too: handing back one byte
+// gives back every page within a large page (2 MiB) of it. (The system may
+// drop more: a large page mapped whole goes whole.)
+TEST(FileBytes, AByteHandedBackTakesItsNeighbours) {
+  constexpr std::size_t kNear = std::size_t{2} << 20;
+  testsupport::TempDir dir;
+  const std::string contents(4 * kNear, 'b');
+  testsupport::writeFile(dir.file("data"), contents);
+  const FileHandle file = openInputFile(dir.file("data"), "rb");
+  ASSERT_TRUE(file);
+  const FileBytes bytes = FileBytes::read(file.get(), 0, FileBytes::Paging::atOnce);
+  ASSERT_TRUE(bytes.fromFile());
+  const std::uint8_t* start = bytes.bytes().data();
+  ASSERT_EQ(cofftest::residentBytesAt(start), contents.size());
+  const std::size_t middle = contents.size() / 2 + 100;
+  bytes.handBack(middle, middle + 1);
+  EXPECT_LE(cofftest::residentBytesAt(start), contents.size() - 2 * kNear);
+  EXPECT_EQ(bytes.bytes()[middle], 'b');
+  // Near an end, only what lies inside the mapping goes.
+  bytes.handBack(0, 1);
+  bytes.handBack(contents.size() - 1, contents.size());
+  EXPECT_EQ(cofftest::residentBytesAt(start), 0u);
+  EXPECT_EQ(text(bytes), contents);
 }
 
 TEST(FileBytes, MemoryOfOurOwnKeepsItsBytes) {

@@ -57,7 +57,7 @@ TEST(LinkRelease, ReferencesResolveWithoutTheDefinitionsByName) {
   absoluteMode = false;
 }
 
-TEST(LinkRelease, WholeSectionContributionIsTakenOverPartsAreCopied) {
+TEST(LinkRelease, ContributionsAreCopiedIntoTheOutputsBuffers) {
   OutputLink link(VELMO);
   Memory& page = link.codePage("page", 0, 0x7FF);
   ObjectBuilder a;
@@ -84,8 +84,9 @@ TEST(LinkRelease, WholeSectionContributionIsTakenOverPartsAreCopied) {
   const RawData& pair = link.c.cOutput.cRawData.at("pair");
   EXPECT_EQ(std::vector<std::uint8_t>(pair.data(), pair.data() + pair.size()),
             (std::vector<std::uint8_t>{0x03, 0x30, 0x04, 0x30}));
-  // The whole section's bytes moved; the parts of "pair" were copied.
-  EXPECT_EQ(first.cRawData.at("solo").size(), 0u);
+  // Every contribution is a copy, the whole section's too: the inputs keep
+  // their bytes until their contents are let go.
+  EXPECT_EQ(first.cRawData.at("solo").size(), 4u);
   EXPECT_EQ(first.cRawData.at("pair").size(), 2u);
   EXPECT_EQ(second.cRawData.at("pair").size(), 2u);
 }
@@ -111,15 +112,18 @@ TEST(LinkRelease, PatchTablesAndInputContents) {
   EXPECT_EQ(input.cReloc.capacity(), 0u);
   EXPECT_FALSE(input.cSymTbl.empty());
   link.cLinker.releaseInputContents();
-  EXPECT_EQ(input.cName, name);
-  EXPECT_EQ(field(input.cFileHdr.f_magic), field(fileHdr.f_magic));
-  EXPECT_EQ(field(input.cOptHdr.proc_type), field(optHdr.proc_type));
-  EXPECT_TRUE(input.cSymTbl.empty());
-  EXPECT_TRUE(input.cAuxKind.empty());
-  EXPECT_TRUE(input.cRawData.empty());
-  EXPECT_TRUE(input.cLineNum.empty());
-  EXPECT_TRUE(input.cScnHdr.empty());
-  EXPECT_TRUE(input.cStringTbl.empty());
+  // The input is a new shell now.
+  ASSERT_EQ(link.c.cCoff.size(), 1u);
+  const Coff& kept = *link.c.cCoff.front();
+  EXPECT_EQ(kept.cName, name);
+  EXPECT_EQ(field(kept.cFileHdr.f_magic), field(fileHdr.f_magic));
+  EXPECT_EQ(field(kept.cOptHdr.proc_type), field(optHdr.proc_type));
+  EXPECT_TRUE(kept.cSymTbl.empty());
+  EXPECT_TRUE(kept.cAuxKind.empty());
+  EXPECT_TRUE(kept.cRawData.empty());
+  EXPECT_TRUE(kept.cLineNum.empty());
+  EXPECT_TRUE(kept.cScnHdr.empty());
+  EXPECT_TRUE(kept.cStringTbl.empty());
   EXPECT_TRUE(link.c.cFileSymBase.empty());
   EXPECT_EQ(link.c.cFileSymBase.capacity(), 0u);
   // The output's file header still comes from the first input's.
