@@ -4,20 +4,18 @@
 #include "FileHandle.h"
 #include "Message.h"
 #include "Trace.h"
+#include "TextStream.h"
 
 #include <algorithm>
 #include <cstring>
-#include <iomanip>
-#include <iostream>
 #include <span>
-#include <sstream>
 #include <string_view>
 
 namespace {
 
 constexpr char kMagic[8] = {'!', '<', 'a', 'r', 'c', 'h', '>', '\n'};
 
-void reportError(const char* where, std::ostringstream& text) {
+void reportError(const char* where, TextStream& text) {
   text << '\0';
   Message::reportStream(msgError, where, text, false);
 }
@@ -63,7 +61,7 @@ void indexExternals(const Coff& member, Value value, std::map<std::string, Value
 // Reports each external that was defined again; false when there was one.
 bool reportDuplicates(const std::vector<std::string>& duplicates) {
   for (const std::string& name : duplicates) {
-    std::ostringstream text;
+    TextStream text;
     text << "Symbol '" << name << "' has multiple external definitions.";
     reportError("Archive::makeSymbols()", text);
   }
@@ -74,12 +72,14 @@ bool reportDuplicates(const std::vector<std::string>& duplicates) {
 template <typename Value, typename NameOf>
 void traceIndex(const std::map<std::string, Value>& index, NameOf nameOf) {
   if (!Trace::isOn(Trace::declare("Archive::makeSymbols"))) return;
-  std::cout << "  Symbols: " << std::endl;
+  standardOutput() << "  Symbols: " << endLine;
   for (const auto& [name, value] : index) {
-    std::cout << "    " << std::setw(15) << std::right << ("'" + name + "'") << " -> "
-              << nameOf(value) << std::endl;
+    // The quoted name right-aligned in 15 columns.
+    const std::string quoted = "'" + name + "'";
+    standardOutput() << "    " << std::string(quoted.size() < 15 ? 15 - quoted.size() : 0, ' ')
+                     << quoted << " -> " << nameOf(value) << endLine;
   }
-  std::cout << std::endl;
+  standardOutput() << endLine;
 }
 
 }  // namespace
@@ -115,7 +115,7 @@ Archive::Archive(const Archive& other)
 
 std::unique_ptr<Archive> Archive::make(const std::string& name, MemberCheck check, Form form) {
   const FileHandle file = openInputFile(name, "rb");
-  std::ostringstream text;
+  TextStream text;
   if (!file) {
     text << "Could not open library file '" << name << "' for reading.";
     reportError("Archive::make()", text);
@@ -196,7 +196,7 @@ std::unique_ptr<Coff> Archive::buildMember(std::span<const std::uint8_t> bytes, 
   std::unique_ptr<Coff> coff = Coff::make(bytes.subspan(offset), name);
   // Members get the same check as object files before anything uses them.
   if (!coff || (cCheck == MemberCheck::refuse && !coff->verify())) {
-    std::ostringstream text;
+    TextStream text;
     text << "Could not build member '" << name << "' in library file '" << cName << "'. ";
     reportError("Archive::make()", text);
     return nullptr;
@@ -206,7 +206,7 @@ std::unique_ptr<Coff> Archive::buildMember(std::span<const std::uint8_t> bytes, 
 
 bool Archive::write() {
   FileHandle file(std::fopen(cName.c_str(), "wb"));
-  std::ostringstream text;
+  TextStream text;
   if (!file) {
     text << "Could not open library file '" << cName << "' for writing.";
     reportError("Archive::write()", text);
@@ -303,18 +303,18 @@ std::span<const std::uint8_t> Archive::libraryBytes() const {
   return cBytes ? cBytes->bytes() : std::span<const std::uint8_t>();
 }
 
-void Archive::print(std::ostream& out) const {
-  out << "Archive: " << std::endl << "  Symbols: " << std::endl;
+void Archive::print(TextStream& out) const {
+  out << "Archive: " << endLine << "  Symbols: " << endLine;
   if (cForm == Form::whole) {
     for (const auto& [name, member] : cSymbols) {
-      out << "    '" << name << "' -> " << member->cName << std::endl;
+      out << "    '" << name << "' -> " << member->cName << endLine;
     }
   } else {
     for (const auto& [name, number] : cMemberOf) {
-      out << "    '" << name << "' -> " << cRecords[number].name << std::endl;
+      out << "    '" << name << "' -> " << cRecords[number].name << endLine;
     }
   }
-  out << std::endl << "  Members: " << std::endl;
+  out << endLine << "  Members: " << endLine;
   for (std::size_t i = 0; i < memberCount(); ++i) {
     out << "    Member[" << i << "] = ";
     if (cForm == Form::whole) {
@@ -322,6 +322,6 @@ void Archive::print(std::ostream& out) const {
     } else if (const std::unique_ptr<Coff> made = member(i)) {
       made->print(out);
     }
-    out << std::endl;
+    out << endLine;
   }
 }

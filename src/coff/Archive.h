@@ -10,13 +10,13 @@
 
 #include "CoffFile.h"
 #include "FileBytes.h"
+#include "TextStream.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
-#include <ostream>
 #include <span>
 #include <string>
 #include <vector>
@@ -79,7 +79,7 @@ class Archive {
   std::unique_ptr<Coff> getMember(const std::string& symbol) const;
   // The library's bytes that the on-demand form keeps; none in the whole form.
   std::span<const std::uint8_t> libraryBytes() const;
-  void print(std::ostream& out) const;
+  void print(TextStream& out) const;
 
   std::string cName;
   // The whole form.

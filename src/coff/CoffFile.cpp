@@ -1,10 +1,10 @@
 #include "CoffFile.h"
 
 #include "Message.h"
+#include "TextStream.h"
 
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 
 namespace {
 
@@ -34,7 +34,7 @@ const std::string* lookUp(const CoffStringTable& stringTbl, std::uint32_t offset
 }
 
 [[noreturn]] void reportMissingName(const char* kind, const std::string& name) {
-  std::ostringstream text;
+  TextStream text;
   text << "Could not find " << kind << " name '" << name << "' in string table." << '\0';
   Message::reportStream(msgError, "Coff::setName()", text, true);
   std::abort();  // not reached: a fatal report ends the process
@@ -56,12 +56,12 @@ void storeName(char (&field)[8], const CoffStringTable& stringTbl, const std::st
 
 // A section's records one a line, and an empty line after them when there were any.
 template <typename Record>
-void printSectionRecords(std::ostream& out, const FlatMap<std::string, std::vector<Record>>& table,
-                         const std::string& name, void (*printer)(std::ostream&, const Record&)) {
+void printSectionRecords(TextStream& out, const FlatMap<std::string, std::vector<Record>>& table,
+                         const std::string& name, void (*printer)(TextStream&, const Record&)) {
   const auto found = table.find(name);
   if (found == table.end() || found->second.empty()) return;
   for (const Record& record : found->second) printer(out, record);
-  out << std::endl;
+  out << endLine;
 }
 
 }  // namespace
@@ -122,34 +122,34 @@ void Coff::removeSection(const std::string& name) {
   }
 }
 
-void Coff::print(std::ostream& out) const {
-  out << "CoffFile: " << std::endl << std::endl;
+void Coff::print(TextStream& out) const {
+  out << "CoffFile: " << endLine << endLine;
   printFileHdr(out, cFileHdr);
-  out << std::endl;
+  out << endLine;
   printOptHdr(out, cOptHdr);
-  out << std::endl;
+  out << endLine;
   for (const auto& [number, name] : cScnNum) {
     const auto hdr = cScnHdr.find(name);
     printScnHdr(out, hdr == cScnHdr.end() ? CoffScnHdr{} : hdr->second);
-    out << std::endl;
+    out << endLine;
     printSectionRecords(out, cLineNum, name, printLineNum);
     printSectionRecords(out, cReloc, name, printReloc);
-    out << "Raw Data: " << std::endl;
+    out << "Raw Data: " << endLine;
     const auto data = cRawData.find(name);
     if (data != cRawData.end()) {
       data->second.print(out);
-      out << std::endl << std::endl;
+      out << endLine << endLine;
     }
   }
-  out << "Symbol Table: " << std::endl;
+  out << "Symbol Table: " << endLine;
   for (std::size_t i = 0; i < cSymTbl.size(); ++i) {
     out << "Index[" << i << "]= ";
     printSymEntry(out, cSymTbl[i], i < cAuxKind.size() ? cAuxKind[i] : AuxNone);
   }
-  if (!cSymTbl.empty()) out << std::endl;
-  out << "String Table: " << std::endl;
+  if (!cSymTbl.empty()) out << endLine;
+  out << "String Table: " << endLine;
   for (const auto& [offset, text] : cStringTbl) {
-    out << "Offset[" << offset << "]= " << text << std::endl;
+    out << "Offset[" << offset << "]= " << text << endLine;
   }
-  if (!cStringTbl.empty()) out << std::endl;
+  if (!cStringTbl.empty()) out << endLine;
 }

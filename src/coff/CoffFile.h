@@ -9,12 +9,12 @@
 #include "FlatMap.h"
 #include "Message.h"
 #include "RawData.h"
+#include "TextStream.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
@@ -60,7 +60,7 @@ class Coff {
   // inline name the section number -3.
   void removeSection(const std::string& name);
   // Debug dump of the whole object.
-  void print(std::ostream& out) const;
+  void print(TextStream& out) const;
 
   // Reads an object file; null after an error report.
   static std::unique_ptr<Coff> make(const std::string& fileName);

@@ -6,11 +6,11 @@
 #include "FileBytes.h"
 #include "FileHandle.h"
 #include "Message.h"
+#include "TextStream.h"
 
 #include <algorithm>
 #include <cstring>
 #include <optional>
-#include <sstream>
 #include <string_view>
 #include <vector>
 
@@ -58,14 +58,14 @@ class ObjectImage {
 };
 
 std::unique_ptr<Coff> reportUnopened(const std::string& fileName) {
-  std::ostringstream text;
+  TextStream text;
   text << "Could not open Coff file '" << fileName << "' for reading." << '\0';
   Message::reportStream(msgError, "Coff::make()", text, false);
   return nullptr;
 }
 
 bool fail(const std::string& name, const char* what) {
-  std::ostringstream text;
+  TextStream text;
   text << "Coff file '" << name << "' " << what << '\0';
   Message::reportStream(msgError, "Coff::make()", text, false);
   return false;
@@ -135,7 +135,7 @@ class Reader {
       return fail(cName, "could not read file header.");
     }
     if (fileHdr().f_magic == kCoffMagicOld) {
-      std::ostringstream text;
+      TextStream text;
       text << "Coff file format for '" << cName << "' is out of date." << '\0';
       Message::reportStream(msgError, "Coff::make()", text, false);
       return false;
@@ -267,7 +267,7 @@ class Reader {
       // the program: the reader reports it and gives no object.
       if (isScnNameInStringTbl(hdr) &&
           !cCoff->cStringTbl.count(static_cast<std::int32_t>(hdr._s_offset))) {
-        std::ostringstream text;
+        TextStream text;
         text << "Unable to find section name in string table." << '\0';
         Message::reportStream(msgError, "Coff::make()", text, false);
         return false;

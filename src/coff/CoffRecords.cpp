@@ -1,6 +1,7 @@
 #include "CoffRecords.h"
 
 #include "StringUtil.h"
+#include "TextStream.h"
 
 #include <cstring>
 #include <ctime>
@@ -115,69 +116,69 @@ AuxKind auxKindOf(const CoffSymbol& sym) {
   return AuxNone;
 }
 
-void printFileHdr(std::ostream& out, const CoffFileHdr& hdr) {
+void printFileHdr(TextStream& out, const CoffFileHdr& hdr) {
   const std::time_t when = hdr.f_timdat;
   const char* calendar = std::ctime(&when);
   std::string text = calendar ? calendar : "";
   text = text.substr(0, text.find('\n'));
-  out << "File Header: " << std::endl
-      << "f_magic=" << hdr.f_magic << std::endl
-      << "f_nscns=" << hdr.f_nscns << std::endl
-      << "f_timdat=" << hdr.f_timdat << " (" << text << ") " << std::endl
-      << "f_symptr=" << hex4(hdr.f_symptr) << std::endl
-      << "f_nsyms=" << hdr.f_nsyms << std::endl
-      << "f_opthdr=" << hdr.f_opthdr << std::endl
-      << "f_flags=" << toHexString(hdr.f_flags, 2) << std::endl;
+  out << "File Header: " << endLine
+      << "f_magic=" << hdr.f_magic << endLine
+      << "f_nscns=" << hdr.f_nscns << endLine
+      << "f_timdat=" << hdr.f_timdat << " (" << text << ") " << endLine
+      << "f_symptr=" << hex4(hdr.f_symptr) << endLine
+      << "f_nsyms=" << hdr.f_nsyms << endLine
+      << "f_opthdr=" << hdr.f_opthdr << endLine
+      << "f_flags=" << toHexString(hdr.f_flags, 2) << endLine;
 }
 
-void printOptHdr(std::ostream& out, const CoffOptHdr& hdr) {
-  out << "Optional Header: " << std::endl
-      << "magic=" << hdr.magic << std::endl
-      << "vstamp=" << hdr.vstamp << std::endl
-      << "proc_type=" << hex4(hdr.proc_type) << std::endl
-      << "rom_width_bits=" << hdr.rom_width_bits << std::endl
-      << "ram_width_bits=" << hdr.ram_width_bits << std::endl;
+void printOptHdr(TextStream& out, const CoffOptHdr& hdr) {
+  out << "Optional Header: " << endLine
+      << "magic=" << hdr.magic << endLine
+      << "vstamp=" << hdr.vstamp << endLine
+      << "proc_type=" << hex4(hdr.proc_type) << endLine
+      << "rom_width_bits=" << hdr.rom_width_bits << endLine
+      << "ram_width_bits=" << hdr.ram_width_bits << endLine;
 }
 
-void printScnHdr(std::ostream& out, const CoffScnHdr& hdr) {
-  out << "Section Header: " << std::endl;
+void printScnHdr(TextStream& out, const CoffScnHdr& hdr) {
+  out << "Section Header: " << endLine;
   if (isScnNameInStringTbl(hdr)) {
-    out << "_s_offset=" << hdr._s_offset << std::endl;
+    out << "_s_offset=" << hdr._s_offset << endLine;
   } else {
-    out << "_s_name=" << inlineName(hdr._s_name) << std::endl;
+    out << "_s_name=" << inlineName(hdr._s_name) << endLine;
   }
-  out << "s_paddr=" << hex4(hdr.s_paddr) << std::endl
-      << "s_vaddr=" << hex4(hdr.s_vaddr) << std::endl
-      << "s_size=" << hex4(hdr.s_size) << std::endl
-      << "s_scnptr=" << hex4(hdr.s_scnptr) << std::endl
-      << "s_relptr=" << hex4(hdr.s_relptr) << std::endl
-      << "s_lnnoptr=" << hex4(hdr.s_lnnoptr) << std::endl
-      << "s_nreloc=" << hdr.s_nreloc << std::endl
-      << "s_nlnno=" << hdr.s_nlnno << std::endl
-      << "s_flags=" << hex4(hdr.s_flags) << std::endl;
+  out << "s_paddr=" << hex4(hdr.s_paddr) << endLine
+      << "s_vaddr=" << hex4(hdr.s_vaddr) << endLine
+      << "s_size=" << hex4(hdr.s_size) << endLine
+      << "s_scnptr=" << hex4(hdr.s_scnptr) << endLine
+      << "s_relptr=" << hex4(hdr.s_relptr) << endLine
+      << "s_lnnoptr=" << hex4(hdr.s_lnnoptr) << endLine
+      << "s_nreloc=" << hdr.s_nreloc << endLine
+      << "s_nlnno=" << hdr.s_nlnno << endLine
+      << "s_flags=" << hex4(hdr.s_flags) << endLine;
 }
 
-void printReloc(std::ostream& out, const CoffReloc& reloc) {
+void printReloc(TextStream& out, const CoffReloc& reloc) {
   out << "Relocation: r_vaddr=" << hex4(reloc.r_vaddr) << ", r_symndx=" << reloc.r_symndx
-      << ", r_offset=" << reloc.r_offset << ", r_type=" << reloc.r_type << std::endl;
+      << ", r_offset=" << reloc.r_offset << ", r_type=" << reloc.r_type << endLine;
 }
 
-void printLineNum(std::ostream& out, const CoffLineNum& line) {
+void printLineNum(TextStream& out, const CoffLineNum& line) {
   out << "Line Number: l_srcndx=" << line.l_srcndx << ", l_lnno=" << line.l_lnno
       << ", l_paddr=" << hex4(line.l_paddr) << ", l_flags=" << toHexString(line.l_flags, 2)
-      << ", l_fcnndx=" << line.l_fcnndx << std::endl;
+      << ", l_fcnndx=" << line.l_fcnndx << endLine;
 }
 
-void printGnuLineNum(std::ostream& out, const CoffGnuLineNum& line) {
-  out << "Gnu Line Number: " << std::endl;
+void printGnuLineNum(TextStream& out, const CoffGnuLineNum& line) {
+  out << "Gnu Line Number: " << endLine;
   if (line.l_lnno == 0) {
-    out << "l_symndx=" << line.l_paddr << std::endl;
+    out << "l_symndx=" << line.l_paddr << endLine;
   } else {
-    out << "l_paddr=" << hex4(line.l_paddr) << std::endl << "l_lnno=" << line.l_lnno << std::endl;
+    out << "l_paddr=" << hex4(line.l_paddr) << endLine << "l_lnno=" << line.l_lnno << endLine;
   }
 }
 
-void printSymbol(std::ostream& out, const CoffSymbol& sym) {
+void printSymbol(TextStream& out, const CoffSymbol& sym) {
   out << "Symbol: ";
   if (isSymNameInStringTbl(sym)) {
     out << "_n_offset=" << sym._n_offset;
@@ -186,65 +187,65 @@ void printSymbol(std::ostream& out, const CoffSymbol& sym) {
   }
   out << ", n_value=" << hex4(sym.n_value) << ", n_scnum=" << sym.n_scnum
       << ", n_type=" << hex4(sym.n_type) << ", n_sclass=" << static_cast<int>(sym.n_sclass)
-      << ", n_numaux=" << static_cast<unsigned>(sym.n_numaux) << std::endl;
+      << ", n_numaux=" << static_cast<unsigned>(sym.n_numaux) << endLine;
 }
 
-void printAuxFile(std::ostream& out, const CoffAuxFile& aux) {
+void printAuxFile(TextStream& out, const CoffAuxFile& aux) {
   out << "Aux File: x_offset=" << aux.x_offset << ", x_incline=" << aux.x_incline
-      << ", x_flags=" << toHexString(aux.x_flags, 1) << std::endl;
+      << ", x_flags=" << toHexString(aux.x_flags, 1) << endLine;
 }
 
-void printAuxScn(std::ostream& out, const CoffAuxScn& aux) {
+void printAuxScn(TextStream& out, const CoffAuxScn& aux) {
   out << "Aux Scn: x_scnlen=" << aux.x_scnlen << ", x_nreloc=" << aux.x_nreloc
-      << ", x_nlinno=" << aux.x_nlinno << std::endl;
+      << ", x_nlinno=" << aux.x_nlinno << endLine;
 }
 
-void printAuxTag(std::ostream& out, const CoffAuxTag& aux) {
-  out << "Aux Tag: x_size=" << aux.x_size << ", x_endndx=" << aux.x_endndx << std::endl;
+void printAuxTag(TextStream& out, const CoffAuxTag& aux) {
+  out << "Aux Tag: x_size=" << aux.x_size << ", x_endndx=" << aux.x_endndx << endLine;
 }
 
-void printAuxEos(std::ostream& out, const CoffAuxEos& aux) {
-  out << "Aux Eos: x_tagndx=" << aux.x_tagndx << ", x_size=" << aux.x_size << std::endl;
+void printAuxEos(TextStream& out, const CoffAuxEos& aux) {
+  out << "Aux Eos: x_tagndx=" << aux.x_tagndx << ", x_size=" << aux.x_size << endLine;
 }
 
-void printAuxFcn(std::ostream& out, const CoffAuxFcn& aux) {
+void printAuxFcn(TextStream& out, const CoffAuxFcn& aux) {
   out << "Aux Fcn: x_tagndx=" << aux.x_tagndx << " (unused?)"
       << ", x_size=" << aux.x_size << " (unused?)"
       << ", x_lnnoptr=" << hex4(aux.x_lnnoptr) << ", x_endndx=" << aux.x_endndx
-      << ", x_actscnum=" << aux.x_actscnum << std::endl;
+      << ", x_actscnum=" << aux.x_actscnum << endLine;
 }
 
-void printAuxArr(std::ostream& out, const CoffAuxArr& aux) {
+void printAuxArr(TextStream& out, const CoffAuxArr& aux) {
   out << "Aux Arr: x_tagndx=" << aux.x_tagndx << " (unused?)"
       << ", x_lnno=" << aux.x_lnno << " (unused?)"
       << ", x_size=" << aux.x_size << ", x_dimen[0]=" << aux.x_dimen[0]
       << ", x_dimen[1]=" << aux.x_dimen[1] << ", x_dimen[2]=" << aux.x_dimen[2]
-      << ", x_dimen[3]=" << aux.x_dimen[3] << std::endl;
+      << ", x_dimen[3]=" << aux.x_dimen[3] << endLine;
 }
 
-void printAuxEobf(std::ostream& out, const CoffAuxEobf& aux) {
-  out << "Aux Eobf: x_srcndx=" << aux.x_srcndx << ", x_lnno=" << aux.x_lnno << std::endl;
+void printAuxEobf(TextStream& out, const CoffAuxEobf& aux) {
+  out << "Aux Eobf: x_srcndx=" << aux.x_srcndx << ", x_lnno=" << aux.x_lnno << endLine;
 }
 
-void printAuxBobf(std::ostream& out, const CoffAuxBobf& aux) {
+void printAuxBobf(TextStream& out, const CoffAuxBobf& aux) {
   out << "Aux Bobf: x_srcndx=" << aux.x_srcndx << ", x_lnno=" << aux.x_lnno
-      << ", x_endndx=" << aux.x_endndx << std::endl;
+      << ", x_endndx=" << aux.x_endndx << endLine;
 }
 
-void printAuxVar(std::ostream& out, const CoffAuxVar& aux) {
-  out << "Aux Var: x_tagndx=" << aux.x_tagndx << ", x_size=" << aux.x_size << std::endl;
+void printAuxVar(TextStream& out, const CoffAuxVar& aux) {
+  out << "Aux Var: x_tagndx=" << aux.x_tagndx << ", x_size=" << aux.x_size << endLine;
 }
 
-void printAuxField(std::ostream& out, const CoffAuxField& aux) {
-  out << "Aux Field: x_size=" << aux.x_size << std::endl;
+void printAuxField(TextStream& out, const CoffAuxField& aux) {
+  out << "Aux Field: x_size=" << aux.x_size << endLine;
 }
 
-void printAuxCalls(std::ostream& out, const CoffAuxCalls& aux) {
+void printAuxCalls(TextStream& out, const CoffAuxCalls& aux) {
   out << "Aux Calls: x_calleendx=" << aux.x_calleendx << ", x_is_interrupt=" << aux.x_is_interrupt
-      << std::endl;
+      << endLine;
 }
 
-void printSymEntry(std::ostream& out, const CoffSymEntry& entry, AuxKind kind) {
+void printSymEntry(TextStream& out, const CoffSymEntry& entry, AuxKind kind) {
   switch (kind) {
     case AuxNone: printSymbol(out, entry.sym); break;
     case AuxFile: printAuxFile(out, entry.file); break;

@@ -6,9 +6,9 @@
 // predicates the programs test and the debug printers.
 #pragma once
 
+#include "TextStream.h"
 #include <bit>
 #include <cstdint>
-#include <ostream>
 
 static_assert(std::endian::native == std::endian::little,
               "object file records are copied byte for byte: a little-endian host is required");
@@ -281,23 +281,23 @@ bool isSectionSym(const CoffSymbol& sym);
 AuxKind auxKindOf(const CoffSymbol& sym);
 
 // Debug printers: a heading, then the fields in record order.
-void printFileHdr(std::ostream& out, const CoffFileHdr& hdr);
-void printOptHdr(std::ostream& out, const CoffOptHdr& hdr);
-void printScnHdr(std::ostream& out, const CoffScnHdr& hdr);
-void printReloc(std::ostream& out, const CoffReloc& reloc);
-void printLineNum(std::ostream& out, const CoffLineNum& line);
-void printGnuLineNum(std::ostream& out, const CoffGnuLineNum& line);
-void printSymbol(std::ostream& out, const CoffSymbol& sym);
-void printAuxFile(std::ostream& out, const CoffAuxFile& aux);
-void printAuxScn(std::ostream& out, const CoffAuxScn& aux);
-void printAuxTag(std::ostream& out, const CoffAuxTag& aux);
-void printAuxEos(std::ostream& out, const CoffAuxEos& aux);
-void printAuxFcn(std::ostream& out, const CoffAuxFcn& aux);
-void printAuxArr(std::ostream& out, const CoffAuxArr& aux);
-void printAuxEobf(std::ostream& out, const CoffAuxEobf& aux);
-void printAuxBobf(std::ostream& out, const CoffAuxBobf& aux);
-void printAuxVar(std::ostream& out, const CoffAuxVar& aux);
-void printAuxField(std::ostream& out, const CoffAuxField& aux);
-void printAuxCalls(std::ostream& out, const CoffAuxCalls& aux);
+void printFileHdr(TextStream& out, const CoffFileHdr& hdr);
+void printOptHdr(TextStream& out, const CoffOptHdr& hdr);
+void printScnHdr(TextStream& out, const CoffScnHdr& hdr);
+void printReloc(TextStream& out, const CoffReloc& reloc);
+void printLineNum(TextStream& out, const CoffLineNum& line);
+void printGnuLineNum(TextStream& out, const CoffGnuLineNum& line);
+void printSymbol(TextStream& out, const CoffSymbol& sym);
+void printAuxFile(TextStream& out, const CoffAuxFile& aux);
+void printAuxScn(TextStream& out, const CoffAuxScn& aux);
+void printAuxTag(TextStream& out, const CoffAuxTag& aux);
+void printAuxEos(TextStream& out, const CoffAuxEos& aux);
+void printAuxFcn(TextStream& out, const CoffAuxFcn& aux);
+void printAuxArr(TextStream& out, const CoffAuxArr& aux);
+void printAuxEobf(TextStream& out, const CoffAuxEobf& aux);
+void printAuxBobf(TextStream& out, const CoffAuxBobf& aux);
+void printAuxVar(TextStream& out, const CoffAuxVar& aux);
+void printAuxField(TextStream& out, const CoffAuxField& aux);
+void printAuxCalls(TextStream& out, const CoffAuxCalls& aux);
 // The entry printed as the record of its kind.
-void printSymEntry(std::ostream& out, const CoffSymEntry& entry, AuxKind kind);
+void printSymEntry(TextStream& out, const CoffSymEntry& entry, AuxKind kind);

@@ -4,9 +4,9 @@
 #include "CoffFile.h"
 
 #include "Message.h"
+#include "TextStream.h"
 
 #include <optional>
-#include <sstream>
 
 namespace {
 
@@ -32,7 +32,7 @@ class Verifier {
 
   // A message's stream is made only when there is something to report: an
   // object that passes costs no stream.
-  std::ostringstream& start() {
+  TextStream& start() {
     cText.emplace();
     *cText << "Coff file '" << c.cName << "'";
     return *cText;
@@ -137,7 +137,7 @@ class Verifier {
   const Coff& c;
   const std::size_t cEntries;
   const MessageKind cKind;
-  std::optional<std::ostringstream> cText;
+  std::optional<TextStream> cText;
   bool cClean = true;
 };
 

@@ -7,10 +7,9 @@
 #include "Message.h"
 #include "StringUtil.h"
 #include "Trace.h"
+#include "TextStream.h"
 
 #include <ctime>
-#include <iostream>
-#include <sstream>
 
 namespace {
 
@@ -58,10 +57,10 @@ struct Parts {
   }
 
   void trace(const char* key) const {
-    std::cout << std::endl << key << std::endl;
+    standardOutput() << endLine << key << endLine;
     for (const Part* part : {&secHdr, &rawData, &reloc, &line, &symbol, &string}) {
-      std::cout << part->name << "Start=" << toHexString(part->start, 4) << ", " << part->name
-                << "Length=" << toHexString(part->length, 4) << std::endl;
+      standardOutput() << part->name << "Start=" << toHexString(part->start, 4) << ", " << part->name
+                << "Length=" << toHexString(part->length, 4) << endLine;
     }
   }
 };
@@ -79,7 +78,7 @@ class Writer {
   // Writes the bytes; on failure reports "could not write <what>".
   bool put(const void* data, std::size_t length, const char* what) {
     if (length == 0 || std::fwrite(data, 1, length, cFile) == length) return true;
-    std::ostringstream text;
+    TextStream text;
     text << "Coff file '" << cName << "' could not write " << what << '\0';
     Message::reportStream(msgError, "Coff::write()", text, false);
     return false;
@@ -138,13 +137,13 @@ void Coff::layOut() {
     linePosition += 16 * lineCount;
 
     if (tracing) {
-      std::cout << "scnNum=" << number << ", secName=" << name << std::endl
+      standardOutput() << "scnNum=" << number << ", secName=" << name << endLine
                 << "raw data: size=" << toHexString(size, 4)
-                << ", ptr=" << toHexString(rawAt, 4) << std::endl
+                << ", ptr=" << toHexString(rawAt, 4) << endLine
                 << "reloc: num=" << relocCount << ", ptr=" << toHexString(relocAt, 4)
-                << std::endl
+                << endLine
                 << "line: num=" << lineCount << ", ptr=" << toHexString(lineAt, 4)
-                << std::endl;
+                << endLine;
     }
   }
   fixupAuxFcns();
@@ -168,10 +167,10 @@ void Coff::fixupAuxFcns() {
       if (!isLineFcnStart(line) || line.l_fcnndx != i) continue;
       const std::uint32_t pointer = hdr->s_lnnoptr + 16 * static_cast<std::uint32_t>(k);
       if (tracing) {
-        std::cout << "Coff::fixupAuxFcns() - symbol '" << getName(sym, cStringTbl)
+        standardOutput() << "Coff::fixupAuxFcns() - symbol '" << getName(sym, cStringTbl)
                   << "' in section '" << section->second << "'  from "
                   << toHexString(aux.x_lnnoptr, 4) << " to " << toHexString(pointer, 4)
-                  << std::endl;
+                  << endLine;
       }
       aux.x_lnnoptr = pointer;
     }
@@ -183,7 +182,7 @@ std::uint32_t Coff::size() const {
   const std::uint32_t length = parts.string.end();
   if (Trace::isOn(Trace::declare("Coff::size"))) {
     parts.trace("Coff::size");
-    std::cout << "fileLength=" << toHexString(length, 4) << std::endl;
+    standardOutput() << "fileLength=" << toHexString(length, 4) << endLine;
   }
   return length;
 }
@@ -232,7 +231,7 @@ bool Coff::write(std::FILE* file, std::int64_t offset) const {
 bool Coff::write() const {
   FileHandle file(std::fopen(cName.c_str(), "wb"));
   if (!file) {
-    std::ostringstream text;
+    TextStream text;
     text << "Could not open Coff file '" << cName << "' for writing." << '\0';
     Message::reportStream(msgError, "Coff::write()", text, false);
     return false;
@@ -240,7 +239,7 @@ bool Coff::write() const {
   const bool written = write(file.get(), 0);
   // Buffered bytes that cannot be stored fail only here.
   if (std::fclose(file.release()) != 0 && written) {
-    std::ostringstream text;
+    TextStream text;
     text << "Coff file '" << cName << "' could not be written." << '\0';
     Message::reportStream(msgError, "Coff::write()", text, false);
     return false;

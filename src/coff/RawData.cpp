@@ -1,6 +1,7 @@
 #include "RawData.h"
 
 #include "Platform.h"
+#include "TextStream.h"
 
 #include <cstring>
 #include <utility>
@@ -48,13 +49,13 @@ void RawData::append(const RawData& other) {
   cSize = total;
 }
 
-void RawData::print(std::ostream& out) const {
+void RawData::print(TextStream& out) const {
   static const char digits[] = "0123456789abcdef";
   for (std::uint32_t i = 0; i < cSize; ++i) {
     if (i != 0 && i % 4 == 0) out << ' ';
-    if (i != 0 && i % 32 == 0) out << std::endl;
+    if (i != 0 && i % 32 == 0) out << endLine;
     const std::uint8_t byte = cData[i];
     out << digits[byte >> 4] << digits[byte & 0xF];
   }
-  out << std::endl;
+  out << endLine;
 }

@@ -3,9 +3,9 @@
 // storage.
 #pragma once
 
+#include "TextStream.h"
 #include <cstdint>
 #include <memory>
-#include <ostream>
 
 class RawData {
  public:
@@ -32,7 +32,7 @@ class RawData {
 
   // Hex dump: two lower-case digits per byte, groups of four bytes parted by
   // a blank, 32 bytes per line.
-  void print(std::ostream& out) const;
+  void print(TextStream& out) const;
 
  private:
   std::uint32_t cSize = 0;

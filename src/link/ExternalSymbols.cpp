@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <iostream>
 
 namespace {
 
@@ -50,7 +49,7 @@ bool Linker::buildExtSymDef(std::string& error) {
     }
   }
   if (Trace::isOn(Trace::declare("Linker::buildExtSymDef"))) {
-    for (const auto& [name, sym] : cExtSymDef) std::cout << "  '" << name << "'" << std::endl;
+    for (const auto& [name, sym] : cExtSymDef) standardOutput() << "  '" << name << "'" << endLine;
   }
   return true;
 }
@@ -69,7 +68,7 @@ bool Linker::buildExtRefDef(std::string& error) {
         return false;
       }
       cExtRefDef.emplace_back(&sym, definition->second);
-      if (tracing) std::cout << "  '" << name << "' in '" << input->cName << "'" << std::endl;
+      if (tracing) standardOutput() << "  '" << name << "' in '" << input->cName << "'" << endLine;
     }
   }
   std::sort(cExtRefDef.begin(), cExtRefDef.end(), [](const auto& a, const auto& b) {
@@ -112,7 +111,7 @@ bool Linker::resolveExternals(std::string& error) {
         }
         sym.n_value = definition->n_value;
       }
-      if (tracing) std::cout << "  '" << name << "' = " << sym.n_value << std::endl;
+      if (tracing) standardOutput() << "  '" << name << "' = " << sym.n_value << endLine;
     }
   }
   return true;

@@ -2,7 +2,6 @@
 // occupies is programmed with the fill pattern. Each unused range becomes one
 // code section of the output object (".fill_" and a running number) whose
 // bytes repeat the pattern; the converters treat it like any other code.
-#include <iostream>
 #include <vector>
 
 #include "Linker.h"
@@ -107,7 +106,7 @@ void Linker::buildOutputHole(const std::string& memoryName, std::uint32_t start,
   hdr.s_flags = STYP_CODE;
 
   if (Trace::isOn("Linker::buildOutputHole")) {
-    std::cout << "Linker::buildOutputHole() - start=" << toHexString(start, 4)
-              << " end=" << toHexString(end, 4) << " fill=" << fill << std::endl;
+    standardOutput() << "Linker::buildOutputHole() - start=" << toHexString(start, 4)
+              << " end=" << toHexString(end, 4) << " fill=" << fill << endLine;
   }
 }

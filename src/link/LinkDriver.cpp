@@ -60,6 +60,7 @@ bool Linker::link(std::string& error) {
   releasePatchTables();
   if (!buildOutputScnNum(error)) return false;
   if (!buildOutputSymbolTbl(error)) return false;
+  releaseInputSymbols();
   if (!buildOutputRawData(error)) return false;
   if (!buildOutputLineInfo(error)) return false;
   // The output holds every input's symbols, bytes and line numbers.

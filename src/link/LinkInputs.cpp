@@ -7,7 +7,6 @@
 #include "SymbolWalk.h"
 #include "Trace.h"
 
-#include <iostream>
 #include <map>
 #include <optional>
 #include <set>
@@ -148,8 +147,8 @@ bool Linker::importLibraryMembers(std::string&) {
     std::unique_ptr<Coff> member = chosen->first->member(chosen->second);
     if (!member) return false;
     if (tracing) {
-      std::cout << "Linker::importLibraryMembers() - member '" << member->cName
-                << "' for symbol '" << symbol << "'" << std::endl;
+      standardOutput() << "Linker::importLibraryMembers() - member '" << member->cName
+                << "' for symbol '" << symbol << "'" << endLine;
     }
     import.add(*member);
     addInput(std::move(member));

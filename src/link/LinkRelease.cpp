@@ -45,6 +45,16 @@ void Linker::releasePatchTables() {
   platform::returnFreedMemory();
 }
 
+void Linker::releaseInputSymbols() {
+  for (const std::unique_ptr<Coff>& input : cCoff) {
+    letGo(input->cSymTbl);
+    letGo(input->cAuxKind);
+    letGo(input->cScnHdr);
+  }
+  letGo(cInputStrings);
+  platform::returnFreedMemory();
+}
+
 void Linker::releaseInputContents() {
   // Of an input, only its name and headers are read from here on. They are
   // taken out first and given new shells once every input is gone: a shell
@@ -62,7 +72,6 @@ void Linker::releaseInputContents() {
   letGo(cCoff);
   letGo(cInputKey);
   letGo(cFileSymBase);
-  letGo(cInputStrings);
   platform::returnFreedMemory();
   for (const Shell& shell : shells) {
     auto kept = std::make_unique<Coff>();

@@ -177,8 +177,8 @@ class Linker final : public ParserClient {
   bool buildOutputScnNum(std::string& error);
   bool buildOutputSymbolTbl(std::string& error);
   bool buildOutputRawData(std::string& error);
-  // Puts one input's bytes of a section at their place in the output section;
-  // the input's bytes are taken over when they are the whole section.
+  // Copies one input's bytes of a section to their place in the output
+  // section.
   void takeContribution(Coff& input, const std::string& name);
   bool buildOutputLineInfo(std::string& error);
   bool addInitImageNames(std::string& error);
@@ -198,6 +198,10 @@ class Linker final : public ParserClient {
   void releaseSymbolResolution();
   // The address tables and relocation entries, once the bytes are final.
   void releasePatchTables();
+  // The inputs' symbol tables, section headers and string offsets, once the
+  // output's symbol table holds their symbols: the inputs' bytes and line
+  // numbers are all the output still takes from them.
+  void releaseInputSymbols();
   // The inputs' contents and keys, once the output holds them; each input
   // is then a new Coff holding only its name and headers.
   void releaseInputContents();

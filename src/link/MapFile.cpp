@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <iostream>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "SymbolWalk.h"
 #include "ToolIdentity.h"
 #include "Trace.h"
+#include "TextStream.h"
 
 namespace {
 
@@ -122,17 +122,17 @@ struct Rows {
 
 void traceSections(const Rows& rows) {
   if (!Trace::isOn("MapFile::write")) return;
-  for (const SectionInfo& row : rows.programSections) row.print(std::cout);
-  std::cout << std::endl;
-  for (const SectionInfo& row : rows.dataSections) row.print(std::cout);
-  std::cout << std::endl;
+  for (const SectionInfo& row : rows.programSections) row.print(standardOutput());
+  standardOutput() << endLine;
+  for (const SectionInfo& row : rows.dataSections) row.print(standardOutput());
+  standardOutput() << endLine;
 }
 
 void traceSymbols(const Rows& rows) {
   if (!Trace::isOn("MapFile::write")) return;
   for (const SymbolRows* group : {&rows.programSymbols, &rows.dataSymbols}) {
-    for (std::uint32_t k : group->order) rows.info(group->rows[k]).print(std::cout);
-    std::cout << std::endl;
+    for (std::uint32_t k : group->order) rows.info(group->rows[k]).print(standardOutput());
+    standardOutput() << endLine;
   }
 }
 
@@ -295,7 +295,7 @@ SectionInfo::SectionInfo(const std::string& name, std::uint32_t address, std::ui
     : cName(name), cAddress(address), cSize(size), cLocation(location), cType(type),
       cAbs(isAbs), cShared(isShared), cAccess(isAccess) {}
 
-void SectionInfo::print(std::ostream& out) const {
+void SectionInfo::print(TextStream& out) const {
   out << "SectionInfo:" << '\n'
       << "cName=" << cName << '\n'
       << "cAddress=" << toHexString(cAddress, 4) << '\n'
@@ -312,7 +312,7 @@ SymbolInfo::SymbolInfo(const std::string& name, std::uint32_t address, MapLocati
     : cName(name), cAddress(address), cLocation(location), cStorageClass(storageClass),
       cKind(kind), cFile(file) {}
 
-void SymbolInfo::print(std::ostream& out) const {
+void SymbolInfo::print(TextStream& out) const {
   out << "SymbolInfo: " << '\n'
       << "cName=" << cName << '\n'
       << "cAddress=" << toHexString(cAddress, 4) << '\n'

@@ -5,10 +5,10 @@
 #pragma once
 
 #include <cstdint>
-#include <ostream>
 #include <string>
 
 #include "CoffFile.h"
+#include "TextStream.h"
 
 // Where a section or symbol lies.
 enum MapLocation : int { progMem = 0, dataMem = 1 };
@@ -25,7 +25,7 @@ class SectionInfo {
     return a.cAddress < b.cAddress;
   }
   // Debug dump, one field per line.
-  void print(std::ostream& out) const;
+  void print(TextStream& out) const;
 
   std::string cName;
   std::uint32_t cAddress = 0;  // s_paddr, in the memory's address units
@@ -52,7 +52,7 @@ class SymbolInfo {
   }
   // Byte order of the names, case-sensitive.
   static bool lessByName(const SymbolInfo& a, const SymbolInfo& b) { return a.cName < b.cName; }
-  void print(std::ostream& out) const;
+  void print(TextStream& out) const;
 
   std::string cName;
   std::uint32_t cAddress = 0;  // n_value

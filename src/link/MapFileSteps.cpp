@@ -3,15 +3,15 @@
 // so that a link that fails later still shows where every section went; a
 // link that runs to its end replaces it with the full map file.
 #include <ctime>
-#include <sstream>
 
 #include "Linker.h"
 #include "MapFile.h"
 #include "ToolIdentity.h"
+#include "TextStream.h"
 
 namespace {
 
-void writeMemoryClass(std::ostream& out, const char* label, const std::list<Memory>& memories) {
+void writeMemoryClass(TextStream& out, const char* label, const std::list<Memory>& memories) {
   out << label << '\n';
   bool first = true;
   for (const Memory& memory : memories) {
@@ -25,7 +25,7 @@ void writeMemoryClass(std::ostream& out, const char* label, const std::list<Memo
 
 void Linker::writeErrorMapFile() {
   if (cMapFile.empty()) return;
-  std::ostringstream text;
+  TextStream text;
   const std::time_t now = std::time(nullptr);
   text << linkerBanner() << "\nLinker Error Map File - Created " << std::ctime(&now)
        << "\n*Warning* - This is only a partial map file due to a link "

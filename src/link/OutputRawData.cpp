@@ -4,7 +4,6 @@
 // gets its ROM image, from which the start-up code copies its initial values
 // through the .cinit table.
 #include <cstring>
-#include <iostream>
 #include <utility>
 
 #include "InstructionSet.h"
@@ -39,10 +38,10 @@ RawData romImageOf(const RawData& data, std::uint16_t romWidthBits, CoreFamily f
 void traceRomData(const std::string& head, const std::string& name, const char* sizeLabel,
                   const RawData& image, std::uint32_t size) {
   if (!Trace::isOn("Linker::buildOutputRawData")) return;
-  std::cout << "Linker::buildOutputRawData() - " << head << " '" << name << "', " << sizeLabel
-            << image.size() << " size=" << size << std::endl
+  standardOutput() << "Linker::buildOutputRawData() - " << head << " '" << name << "', " << sizeLabel
+            << image.size() << " size=" << size << endLine
             << "  output raw data after: ";
-  image.print(std::cout);
+  image.print(standardOutput());
 }
 
 }  // namespace
@@ -100,23 +99,23 @@ void Linker::takeContribution(Coff& input, const std::string& name) {
 
   const bool tracing = Trace::isOn("Linker::buildOutputRawData");
   if (tracing) {
-    std::cout << "Linker::buildOutputRawData() - input file '" << input.cName << "', section '"
-              << name << "' " << std::endl
+    standardOutput() << "Linker::buildOutputRawData() - input file '" << input.cName << "', section '"
+              << name << "' " << endLine
               << "   allocStart=" << toHexString(allocStart, 4)
               << " loadStart=" << toHexString(loadStart, 4) << " startByte=" << startByte
-              << " size=" << size << std::endl
+              << " size=" << size << endLine
               << "  input raw data: ";
-    inputData->second.print(std::cout);
-    std::cout << "  output raw data before: ";
-    output.print(std::cout);
+    inputData->second.print(standardOutput());
+    standardOutput() << "  output raw data before: ";
+    output.print(standardOutput());
   }
   // Copied even when it is the whole section: the input's buffer was made
   // among the input's other tables, and kept to the end of the link it would
   // hold a page of them in memory after the input is let go.
   std::memcpy(output.data() + startByte, inputData->second.data(), size);
   if (tracing) {
-    std::cout << "  output raw data after: ";
-    output.print(std::cout);
+    standardOutput() << "  output raw data after: ";
+    output.print(standardOutput());
   }
 }
 
@@ -135,10 +134,10 @@ bool Linker::buildOutputLineInfo(std::string&) {
       std::vector<CoffLineNum>& output = cOutput.cLineNum[name];
       for (CoffLineNum line : lines->second) {
         if (tracing) {
-          std::cout << "Linker::buildOutputLineInfo() - file '" << input->cName << "', section '"
+          standardOutput() << "Linker::buildOutputLineInfo() - file '" << input->cName << "', section '"
                     << name << "', fixing up l_srcndx from " << line.l_srcndx << " to "
                     << line.l_srcndx + shift << " l_fcnndx from " << line.l_fcnndx << " to "
-                    << line.l_fcnndx + shift << std::endl;
+                    << line.l_fcnndx + shift << endLine;
         }
         line.l_srcndx += shift;
         line.l_fcnndx += shift;

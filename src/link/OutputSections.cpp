@@ -2,8 +2,9 @@
 // has and in which order they are numbered, and how the inputs' symbol
 // tables become one, with section numbers translated, aux-entry indices
 // shifted and the /z symbols added behind them.
-#include <iostream>
-#include <set>
+#include <deque>
+#include <string_view>
+#include <unordered_set>
 
 #include "Linker.h"
 #include "OutputTables.h"
@@ -16,18 +17,25 @@
 namespace {
 
 // Gives each name the next number once; a name met again keeps its number.
+// The names met are held as views: of the inputs' and the linker's own
+// names, which outlive the numbering, and of the names made for it.
 class SectionNumbering {
  public:
   explicit SectionNumbering(decltype(Coff::cScnNum)& scnNum) : cScnNum(scnNum) {}
-  void number(const std::string& name) {
+  void number(std::string_view name) {
     if (!cNumbered.insert(name).second) return;
     const auto next = static_cast<std::int32_t>(cScnNum.size()) + 1;
-    cScnNum[next] = name;
+    cScnNum[next] = std::string(name);
+  }
+  void numberMade(std::string name) {
+    if (cNumbered.count(name) != 0) return;
+    number(cMade.emplace_back(std::move(name)));
   }
 
  private:
   decltype(Coff::cScnNum)& cScnNum;
-  std::set<std::string> cNumbered;
+  std::unordered_set<std::string_view> cNumbered;
+  std::deque<std::string> cMade;
 };
 
 // Shifts the symbol indices of a symbol's first aux entry by the output index
@@ -58,7 +66,7 @@ std::string shiftAuxIndices(CoffSymEntry& aux, AuxKind kind, std::uint32_t base,
 // Appends one input's symbol table to the output's; returns the number of
 // entries appended.
 std::uint32_t appendInputSymbols(const Coff& input, std::uint32_t base,
-                                 const std::map<std::string, std::int16_t>& outputNumber,
+                                 const FlatMap<std::string_view, std::int16_t>& outputNumber,
                                  Coff& output) {
   const bool tracing = Trace::isOn("Linker::buildOutputSymbolTbl");
   const std::string traceHead =
@@ -78,8 +86,8 @@ std::uint32_t appendInputSymbols(const Coff& input, std::uint32_t base,
       entry.sym.n_scnum = outNumber->second;
     }
     if (tracing) {
-      std::cout << traceHead << "symbol[" << copied << "] n_scnum from " << inSym.n_scnum
-                << " to " << entry.sym.n_scnum << std::endl;
+      standardOutput() << traceHead << "symbol[" << copied << "] n_scnum from " << inSym.n_scnum
+                << " to " << entry.sym.n_scnum << endLine;
     }
     output.cSymTbl.push_back(entry);
     output.cAuxKind.push_back(AuxNone);
@@ -90,7 +98,7 @@ std::uint32_t appendInputSymbols(const Coff& input, std::uint32_t base,
       if (k == 0) {
         kind = auxKindOf(inSym);
         const std::string change = shiftAuxIndices(aux, kind, base, copied);
-        if (tracing) std::cout << traceHead << change << std::endl;
+        if (tracing) standardOutput() << traceHead << change << endLine;
       }
       output.cSymTbl.push_back(aux);
       output.cAuxKind.push_back(kind);
@@ -103,13 +111,18 @@ std::uint32_t appendInputSymbols(const Coff& input, std::uint32_t base,
 }  // namespace
 
 bool Linker::buildOutputScnNum(std::string&) {
+  // Room for every name at once: grown name by name, the table would hold
+  // its old and new storage together near the link's peak.
+  std::size_t names = 2;  // .cinit and the stack
+  for (const auto& input : cCoff) names += 2 * input->cScnNum.size();  // with the images
+  cOutput.cScnNum.reserve(cOutput.cScnNum.size() + names);
   SectionNumbering numbering(cOutput.cScnNum);
   for (const auto& input : cCoff) {
     for (const auto& [number, name] : input->cScnNum) {
       numbering.number(name);
       // The stack, .cinit and the images are not placed in absolute mode.
       if (!absoluteMode && cSections.typeOf(name) == scnIData) {
-        numbering.number(initImageName(name));
+        numbering.numberMade(initImageName(name));
       }
     }
   }
@@ -118,8 +131,8 @@ bool Linker::buildOutputScnNum(std::string&) {
 
   if (Trace::isOn("Linker::buildOutputScnNum")) {
     for (const auto& [number, name] : cOutput.cScnNum) {
-      std::cout << "Linker::buildOutputScnNum() - cOutput.cScnNum[" << number << "]='" << name
-                << "'" << std::endl;
+      standardOutput() << "Linker::buildOutputScnNum() - cOutput.cScnNum[" << number << "]='" << name
+                << "'" << endLine;
     }
   }
   return true;
@@ -128,10 +141,14 @@ bool Linker::buildOutputScnNum(std::string&) {
 bool Linker::buildOutputSymbolTbl(std::string&) {
   // Stripped: the output has no symbol table at all, not even the /z symbols.
   if (cStrip) return true;
-  std::map<std::string, std::int16_t> outputNumber;
+  // Views of the names in cOutput.cScnNum, which does not change here.
+  FlatMap<std::string_view, std::int16_t>::Items numbers;
+  numbers.reserve(cOutput.cScnNum.size());
   for (const auto& [number, name] : cOutput.cScnNum) {
-    outputNumber[name] = static_cast<std::int16_t>(number);
+    numbers.emplace_back(name, static_cast<std::int16_t>(number));
   }
+  const auto outputNumber = FlatMap<std::string_view, std::int16_t>::fromUnsorted(
+      std::move(numbers), [](std::int16_t&, std::int16_t) {});
   // The table is made at its full size at once: grown entry by entry, it
   // would hold its old and new storage together at the link's peak.
   std::size_t entries = cDefinedSymbols.size();

@@ -5,14 +5,13 @@
 #include "Patch.h"
 
 #include <array>
-#include <iostream>
-#include <sstream>
 
 #include "InstructionSet.h"
 #include "Linker.h"
 #include "Platform.h"
 #include "StringUtil.h"
 #include "Trace.h"
+#include "TextStream.h"
 
 namespace {
 
@@ -75,9 +74,9 @@ RawData& contentsOf(Coff& file, const std::string& section, RawData& none) {
 
 void traceRelocation(const char* phase, const Coff& file, const std::string& section,
                      const CoffReloc& reloc) {
-  std::cout << phase << "() -  file '" << file.cName << "', section '" << section
+  standardOutput() << phase << "() -  file '" << file.cName << "', section '" << section
             << "',    reloc=\n";
-  printReloc(std::cout, reloc);
+  printReloc(standardOutput(), reloc);
 }
 
 const char* relocTypeName(std::uint16_t type) {
@@ -190,7 +189,7 @@ std::uint16_t operandInstruction(int id, std::uint32_t operand, int family) {
 }
 
 std::string traceFieldHead(const char* patcher, std::uint16_t type, const BitField& field) {
-  std::ostringstream line;
+  TextStream line;
   line << patcher << "() -  " << relocTypeName(type) << ", srcBegin=" << field.srcBegin
        << ", dstBegin=" << field.dstBegin << ", width=" << field.width
        << ", rawOffset=" << field.rawOffset;
@@ -201,10 +200,10 @@ std::string traceHex(const char* label, std::uint32_t value) {
   return std::string(", ") + label + "=" + toHexString(value, 2);
 }
 
-void printTraceLine(const std::string& line) { std::cout << line << "\n\n"; }
+void printTraceLine(const std::string& line) { standardOutput() << line << "\n\n"; }
 
 void traceNothingWritten(const char* patcher, const char* text) {
-  if (Trace::isOn(patcher)) std::cout << patcher << "() - " << text << "\n";
+  if (Trace::isOn(patcher)) standardOutput() << patcher << "() - " << text << "\n";
 }
 
 bool Linker::patchSections(std::string& error) {

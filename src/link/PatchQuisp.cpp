@@ -2,7 +2,6 @@
 // Data banks of 256 bytes: MOVLB selects the bank of the special registers
 // (0x00-0x1F of a bank), MOVLR that of the general-purpose registers; the
 // program page goes through W into PCLATH (0x03).
-#include <iostream>
 
 #include "DeviceDatabase.h"
 #include "Linker.h"
@@ -20,7 +19,7 @@ bool patchBankSel(const PatchSite& site, std::uint32_t v, std::string& error) {
   const std::uint16_t bank = procBankOf(v);
   const bool gpr = procIsBankedAddr(v);
   if (Trace::isOn(kPatcher)) {
-    std::cout << kPatcher << "() -  RELOCT_BANKSEL, isgpr=" << (gpr ? 1 : 0) << "\n";
+    standardOutput() << kPatcher << "() -  RELOCT_BANKSEL, isgpr=" << (gpr ? 1 : 0) << "\n";
   }
   const std::uint16_t word = gpr ? operandInstruction(kInstMOVLR, bank, QUISP)
                                  : operandInstruction(kInstMOVLB, bank, QUISP);

@@ -2,7 +2,6 @@
 // Addresses of program-memory sections carry bit 15, so that the indirect
 // registers tell them from data addresses; indirect banks are selected by
 // the low bits of FSR0H (0x05), one bit instruction per bit.
-#include <iostream>
 
 #include "DeviceDatabase.h"
 #include "Linker.h"
@@ -56,7 +55,7 @@ bool patchIBankSel(const PatchSite& site, std::uint32_t v, std::string& error) {
     trace += ", fsr0h" + std::to_string(k) + "=" + (bit ? "1" : "0") +
              traceHex(("opcode" + std::to_string(k + 1)).c_str(), word) + "\n\n";
   }
-  if (Trace::isOn(kPatcher)) std::cout << trace;
+  if (Trace::isOn(kPatcher)) standardOutput() << trace;
   return writeFields(site.data, fields, error);
 }
 

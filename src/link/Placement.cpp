@@ -3,7 +3,6 @@
 // then everything a script statement pins to a memory, then the rest largest
 // first, and the overlaid activation records last; a section placed earlier
 // takes its addresses before any later one is considered.
-#include <iostream>
 #include <set>
 #include <vector>
 
@@ -53,7 +52,7 @@ bool Linker::mapSections(std::string& error) {
   // Every section, the stack, .cinit and every image has its memory.
   if (Trace::isOn(Trace::declare("Linker::mapSections"))) {
     for (const auto* memories : {&cCodePage, &cDataBanks, &cShareBanks, &cAccessBanks}) {
-      for (const Memory& memory : *memories) memory.print(std::cout);
+      for (const Memory& memory : *memories) memory.print(standardOutput());
     }
   }
   return true;

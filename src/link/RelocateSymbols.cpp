@@ -7,7 +7,6 @@
 #include "Trace.h"
 
 #include <algorithm>
-#include <iostream>
 #include <map>
 #include <numeric>
 #include <string_view>
@@ -100,7 +99,7 @@ bool Linker::relocateSymbols(std::string& error) {
     for (const auto& [number, symbols] : named) {
       for (const auto& [address, sym] : symbols) {
         const std::string_view name = Coff::nameView(*sym, stringsHolding(*input, *sym));
-        if (tracing) std::cout << "  '" << name << "' -> " << address << std::endl;
+        if (tracing) standardOutput() << "  '" << name << "' -> " << address << endLine;
         addressNames.emplace_back(static_cast<std::int32_t>(address), name);
       }
     }
@@ -126,7 +125,7 @@ bool Linker::relocateLineInfo(std::string& error) {
         const std::uint32_t address = line.l_paddr - move.from + move.to;
         line.l_paddr = address;
         cAddrLineNum[address] = line.l_lnno;
-        if (tracing) std::cout << "  line " << line.l_lnno << " -> " << line.l_paddr << std::endl;
+        if (tracing) standardOutput() << "  line " << line.l_lnno << " -> " << line.l_paddr << endLine;
       }
     }
   }

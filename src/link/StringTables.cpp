@@ -10,7 +10,6 @@
 #include "Trace.h"
 
 #include <algorithm>
-#include <iostream>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -77,7 +76,7 @@ void Linker::mergeStringTbls() {
     merged.emplace(next, name);
     next += static_cast<std::int32_t>(name.size() + 1);
   }
-  if (Trace::isOn(Trace::declare("Linker::mergeStringTbls"))) cOutput.print(std::cout);
+  if (Trace::isOn(Trace::declare("Linker::mergeStringTbls"))) cOutput.print(standardOutput());
 }
 
 std::vector<std::int32_t> Linker::replaceStringTbl(Coff& input, const StringOffsets& offsets) {
@@ -86,7 +85,7 @@ std::vector<std::int32_t> Linker::replaceStringTbl(Coff& input, const StringOffs
   for (auto& [name, hdr] : input.cScnHdr) {
     if (!isScnNameInStringTbl(hdr)) continue;
     hdr._s_offset = static_cast<std::uint32_t>(offsets.at(Coff::getName(hdr, input.cStringTbl)));
-    if (tracing) std::cout << "  section '" << name << "' -> " << hdr._s_offset << std::endl;
+    if (tracing) standardOutput() << "  section '" << name << "' -> " << hdr._s_offset << endLine;
   }
   for (auto [index, sym, aux] : symbolsOf(input)) {
     const std::string name = Coff::getName(sym, input.cStringTbl);
@@ -97,13 +96,13 @@ std::vector<std::int32_t> Linker::replaceStringTbl(Coff& input, const StringOffs
       CoffAuxFile& file = aux.front().file;
       const std::string source = Coff::getName(file, input.cStringTbl);
       file.x_offset = static_cast<std::uint32_t>(offsets.at(source));
-      if (tracing) std::cout << "  file '" << source << "' -> " << file.x_offset << std::endl;
+      if (tracing) standardOutput() << "  file '" << source << "' -> " << file.x_offset << endLine;
     }
     // A name held in the string table moves to the merged offset, the
     // ".file" symbol's own name too when it is held there.
     if (isSymNameInStringTbl(sym)) {
       sym._n_offset = static_cast<std::uint32_t>(offsets.at(name));
-      if (tracing) std::cout << "  symbol '" << name << "' -> " << sym._n_offset << std::endl;
+      if (tracing) standardOutput() << "  symbol '" << name << "' -> " << sym._n_offset << endLine;
     }
   }
   // The merged offsets follow text order, not the input's; texts held twice

@@ -9,6 +9,7 @@
 
 #include "Platform.h"
 #include "StringUtil.h"
+#include "TextStream.h"
 
 // For conditions whose printed text is the plain form while the test itself is
 // made without 32-bit wrap-around.
@@ -414,7 +415,7 @@ std::uint32_t Range::getLoadSize(const std::string& file) const {
 
 std::uint32_t Range::getAddress(const std::string& name) const { return cStart + recordOffset(name); }
 
-void Range::print(std::ostream& out) const {
+void Range::print(TextStream& out) const {
   if (hasFlag(kNamed)) {
     out << "Range:   allocName=" << *cName << " start=" << toHexString(cStart, 4)
         << " size=" << toHexString(sizeInBytes(), 4);
@@ -428,12 +429,12 @@ void Range::print(std::ostream& out) const {
   }
   if (cSize != 0) out << " end=" << toHexString(getEnd(), 4);
   out << " pc=" << toHexString(cPc, 4) << " type=" << typeName(getType())
-      << " isOverlay=" << (isOverlay() ? 1 : 0) << std::endl;
+      << " isOverlay=" << (isOverlay() ? 1 : 0) << endLine;
   for (const Load& load : loads()) {
     out << std::string(20, ' ') << "Loaded Section: file=" << *load.file
         << " start=" << toHexString(load.start, 4) << " size=" << toHexString(load.size, 4);
     if (cSize != 0 && load.size != 0) out << " end=" << toHexString(load.start + locs(load.size) - 1, 4);
-    out << std::endl;
+    out << endLine;
   }
 }
 
@@ -744,7 +745,7 @@ namespace {
 
 // One line of the memory table: six right-aligned fields, a longer value
 // written whole.
-void writeTableLine(std::ostream& out, const std::string& memory, const std::string& start,
+void writeTableLine(TextStream& out, const std::string& memory, const std::string& start,
                     const std::string& end, const std::string& section,
                     const std::string& address, const std::string& size) {
   const auto field = [&out](const std::string& text, std::size_t width) {
@@ -767,7 +768,7 @@ void writeTableLine(std::ostream& out, const std::string& memory, const std::str
 
 }  // namespace
 
-void Memory::printAllocations(std::ostream& out, bool header) const {
+void Memory::printAllocations(TextStream& out, bool header) const {
   std::vector<NameValue> rows;
   rows.reserve(cAllocated.size());
   for (const auto& entry : cAllocated) rows.emplace_back(entry.first, entry.second.getStart());
@@ -794,18 +795,18 @@ void Memory::printAllocations(std::ostream& out, bool header) const {
   out << '\n';
 }
 
-void Memory::print(std::ostream& out) const {
+void Memory::print(TextStream& out) const {
   const std::string indent(10, ' ');
   out << "Memory: name=" << cName << " start=" << toHexString(cStart, 4)
       << " end=" << toHexString(cEnd, 4) << " type=" << typeName(cType)
       << " protected=" << (cProtected ? 1 : 0) << " reserved=" << (cReserved ? 1 : 0)
-      << " hasFill=" << (cHasFill ? 1 : 0) << " fill=" << cFill << std::endl;
-  out << indent << "---Allocated Ranges--- " << std::endl;
+      << " hasFill=" << (cHasFill ? 1 : 0) << " fill=" << cFill << endLine;
+  out << indent << "---Allocated Ranges--- " << endLine;
   for (const auto& entry : cAllocated) {
     out << indent;
     entry.second.print(out);
   }
-  out << indent << "---Unallocated Ranges--- " << std::endl;
+  out << indent << "---Unallocated Ranges--- " << endLine;
   for (const Range& hole : cUnallocated) {
     out << indent;
     hole.print(out);

@@ -20,11 +20,11 @@
 // assertion naming the condition; these classes never report via `Message`.
 #pragma once
 
+#include "TextStream.h"
 #include <cstdint>
 #include <list>
 #include <map>
 #include <memory>
-#include <ostream>
 #include <span>
 #include <string>
 #include <utility>
@@ -111,7 +111,7 @@ class Range {
   // First address plus the record offset of `name` (0 when it is no record).
   std::uint32_t getAddress(const std::string& name) const;
 
-  void print(std::ostream& out) const;
+  void print(TextStream& out) const;
 
  private:
   friend class Memory;
@@ -256,9 +256,9 @@ class Memory {
   bool loadComplete() const;
 
   // Rows of the error map's memory table; `header` asks for the column titles.
-  void printAllocations(std::ostream& out, bool header) const;
+  void printAllocations(TextStream& out, bool header) const;
   // Debug dump of the whole block.
-  void print(std::ostream& out) const;
+  void print(TextStream& out) const;
 
  protected:
   friend class LinearMemory;

@@ -3,7 +3,6 @@
 #include "Parser.h"
 
 #include <cstdlib>
-#include <iostream>
 
 #include "FileName.h"
 #include "Message.h"
@@ -89,7 +88,7 @@ void Parser::printUsage() {
       "   /g               : generate the report file for stack analysis",
       "   /i               : generate the .LST file and no .COD file ",
   };
-  for (const char* line : lines) std::cout << line << '\n';
-  std::cout.flush();
+  for (const char* line : lines) standardOutput() << line << '\n';
+  standardOutput().flush();
   std::exit(1);
 }

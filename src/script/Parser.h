@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <istream>
 #include <list>
 #include <map>
 #include <memory>
@@ -18,6 +17,7 @@
 #include "MemTarg.h"
 #include "ParserClient.h"
 #include "SectionDesc.h"
+#include "WordStream.h"
 
 // Process-wide settings that the linker's command line writes.
 extern std::string exePath;   // a path in the directory of the device database
@@ -92,24 +92,24 @@ class Parser {
   void skipUntakenBlock(Script& script);
 
   // Preprocessor: true when the word was a directive that used up the line.
-  bool preprocess(Script& script, const std::string& word, std::istream& rest);
-  void defineSymbol(std::istream& rest);
+  bool preprocess(Script& script, const std::string& word, WordStream& rest);
+  void defineSymbol(WordStream& rest);
   // Enters or replaces a symbol; every definition goes through here.
   void define(const std::string& name, const std::string& value);
   std::set<std::string> symbolsIn(const std::string& line, const std::string* after) const;
 
   // Statements.
-  void handlePathList(std::istream& words, const std::string& keyword,
+  void handlePathList(WordStream& words, const std::string& keyword,
                       const std::string& location, ParserClient& client);
-  void handleFiles(std::istream& words, const std::string& location, ParserClient& client);
+  void handleFiles(WordStream& words, const std::string& location, ParserClient& client);
   static bool addInputFile(const std::string& name, ParserClient& client);
-  void handleInclude(std::istream& words, const std::string& location, ParserClient& client);
-  Memory parseMemory(std::istream& words, const std::string& keyword,
+  void handleInclude(WordStream& words, const std::string& location, ParserClient& client);
+  Memory parseMemory(WordStream& words, const std::string& keyword,
                      const std::string& location, MemType type);
-  LinearMemory parseLinearMemory(std::istream& words, const std::string& location);
-  SectionDesc parseSection(std::istream& words, const std::string& location) const;
-  StackDesc parseStack(std::istream& words, const std::string& location) const;
-  std::uint32_t parseHeap(std::istream& words, const std::string& location) const;
+  LinearMemory parseLinearMemory(WordStream& words, const std::string& location);
+  SectionDesc parseSection(WordStream& words, const std::string& location) const;
+  StackDesc parseStack(WordStream& words, const std::string& location) const;
+  std::uint32_t parseHeap(WordStream& words, const std::string& location) const;
   void handleCodePage(const Memory& page, ParserClient& client);
   void closeMergedPage(ParserClient& client);
 

@@ -6,6 +6,7 @@
 #include "Message.h"
 #include "Parser.h"
 #include "StringUtil.h"
+#include "WordStream.h"
 
 namespace {
 using Attributes = std::map<std::string, std::string>;
@@ -26,7 +27,7 @@ using FlagWord = std::function<bool(const std::string& word, const Attributes& s
 
 // Reads the rest of the statement as flag words and NAME=value words of the
 // given names, each name at most once.
-Attributes readAttributes(std::istream& words, const std::vector<const char*>& known,
+Attributes readAttributes(WordStream& words, const std::vector<const char*>& known,
                           const std::string& message, const FlagWord& isFlag = nullptr) {
   Attributes attributes;
   std::string word, name, value;
@@ -64,7 +65,7 @@ std::string normaliseFill(const std::string& fill) {
 }
 }  // namespace
 
-Memory Parser::parseMemory(std::istream& words, const std::string& keyword,
+Memory Parser::parseMemory(WordStream& words, const std::string& keyword,
                            const std::string& location, MemType type) {
   const std::string message = invalidAttributes(keyword, location);
   std::vector<const char*> known = {"NAME", "START", "END", "SHADOW"};
@@ -99,7 +100,7 @@ Memory Parser::parseMemory(std::istream& words, const std::string& keyword,
                 shadowOffset);
 }
 
-LinearMemory Parser::parseLinearMemory(std::istream& words, const std::string& location) {
+LinearMemory Parser::parseLinearMemory(WordStream& words, const std::string& location) {
   const std::string message = invalidAttributes("LINEARMEM", location);
   bool isProtected = false;
   Attributes attributes = readAttributes(
@@ -120,7 +121,7 @@ LinearMemory Parser::parseLinearMemory(std::istream& words, const std::string& l
   return LinearMemory(name, first, last, isProtected);
 }
 
-SectionDesc Parser::parseSection(std::istream& words, const std::string& location) const {
+SectionDesc Parser::parseSection(WordStream& words, const std::string& location) const {
   const std::string message = invalidAttributes("SECTION", location);
   Attributes attributes = readAttributes(words, {"NAME", "ROM", "RAM"}, message);
   const bool hasRom = attributes.count("ROM") != 0;
@@ -133,14 +134,14 @@ SectionDesc Parser::parseSection(std::istream& words, const std::string& locatio
   return SectionDesc(attributes["NAME"], loadMemory, attributes["RAM"]);
 }
 
-StackDesc Parser::parseStack(std::istream& words, const std::string& location) const {
+StackDesc Parser::parseStack(WordStream& words, const std::string& location) const {
   const std::string message = invalidAttributes("STACK", location);
   Attributes attributes = readAttributes(words, {"SIZE", "RAM"}, message);
   if (attributes.count("SIZE") == 0) usage(message);
   return StackDesc(toUnsigned(attributes["SIZE"]), attributes["RAM"]);
 }
 
-std::uint32_t Parser::parseHeap(std::istream& words, const std::string& location) const {
+std::uint32_t Parser::parseHeap(WordStream& words, const std::string& location) const {
   const std::string message = invalidAttributes("HEAP", location);
   Attributes attributes = readAttributes(words, {"MINSIZE"}, message);
   if (attributes.count("MINSIZE") == 0) usage(message);

@@ -7,12 +7,12 @@
 // therefore bounded by nothing but the script's length.
 #include <cstdio>
 #include <set>
-#include <sstream>
 #include <string_view>
 
 #include "Message.h"
 #include "Parser.h"
 #include "Platform.h"
+#include "WordStream.h"
 
 namespace {
 bool startsWith(const std::string& line, const char* prefix) {
@@ -108,7 +108,7 @@ void Parser::substituteDefines(std::string& line) const {
 
 bool Parser::isDefined(const std::string& name) const { return cDefines.count(name) != 0; }
 
-bool Parser::preprocess(Script& script, const std::string& word, std::istream& rest) {
+bool Parser::preprocess(Script& script, const std::string& word, WordStream& rest) {
   if (word == "#IFDEF") {
     std::string symbol;
     rest >> symbol;
@@ -157,7 +157,7 @@ void Parser::skipToMatchingFi(Script& script) {
   if (skipBlock(script, false) == SkipEnd::endOfFile) fatal("main()", "#FI missing");
 }
 
-void Parser::defineSymbol(std::istream& rest) {
+void Parser::defineSymbol(WordStream& rest) {
   std::string name, left, op, right;
   rest >> name >> left >> op >> right;
   const std::uint32_t a = platform::parseUnsigned32(left, 0);

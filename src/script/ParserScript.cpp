@@ -1,7 +1,6 @@
 // Linker-script files (search, the one-read rule, line reading) and the
 // statement layer: keywords, argument words and handing records on.
 #include <memory>
-#include <sstream>
 
 #include "FileHandle.h"
 #include "FileName.h"
@@ -9,6 +8,7 @@
 #include "Parser.h"
 #include "Platform.h"
 #include "StringUtil.h"
+#include "WordStream.h"
 
 namespace {
 bool startsWith(const std::string& line, const char* prefix) {
@@ -82,7 +82,7 @@ void Parser::readScript(Script& script, ParserClient& client) {
 
 void Parser::parseLine(const std::string& line, Script& script, ParserClient& client) {
   const std::string location = script.name + ":" + std::to_string(script.lineNumber);
-  std::istringstream words(line + " ");
+  WordStream words(line + " ");
   std::string word;
   std::string error;
   while (words >> word) {
@@ -119,7 +119,7 @@ void Parser::parseLine(const std::string& line, Script& script, ParserClient& cl
   }
 }
 
-void Parser::handlePathList(std::istream& words, const std::string& keyword,
+void Parser::handlePathList(WordStream& words, const std::string& keyword,
                             const std::string& location, ParserClient& client) {
   const bool libPath = keyword == "LIBPATH";
   const std::string message = (libPath ? "Illegal <libpath> for LIBPATH in '"
@@ -140,7 +140,7 @@ void Parser::handlePathList(std::istream& words, const std::string& keyword,
   }
 }
 
-void Parser::handleFiles(std::istream& words, const std::string& location,
+void Parser::handleFiles(WordStream& words, const std::string& location,
                          ParserClient& client) {
   const std::string message = "Illegal <filename> for FILES in '" + location + "'";
   std::string word;
@@ -165,7 +165,7 @@ bool Parser::addInputFile(const std::string& name, ParserClient& client) {
   return true;
 }
 
-void Parser::handleInclude(std::istream& words, const std::string& location,
+void Parser::handleInclude(WordStream& words, const std::string& location,
                            ParserClient& client) {
   const std::string message = "Illegal <filename> for INCLUDE in '" + location + "'";
   std::string word;

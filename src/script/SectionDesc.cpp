@@ -1,6 +1,7 @@
 #include "SectionDesc.h"
 
 #include "StringUtil.h"
+#include "TextStream.h"
 
 SectionDesc::SectionDesc(const std::string& name, const std::string& loadMemory,
                          const std::string& runMemory)
@@ -12,15 +13,15 @@ bool SectionDesc::operator<(const SectionDesc& other) const { return cName < oth
 
 bool SectionDesc::operator==(const SectionDesc& other) const { return cName == other.cName; }
 
-void SectionDesc::print(std::ostream& out) const {
+void SectionDesc::print(TextStream& out) const {
   out << "SectionDesc:  cName=" << cName << ", cLoadMemory=" << cLoadMemory
-      << ", cRunMemory=" << cRunMemory << std::endl;
+      << ", cRunMemory=" << cRunMemory << endLine;
 }
 
 StackDesc::StackDesc(std::uint32_t size, const std::string& runMemory)
     : cSize(size), cRunMemory(runMemory) {}
 
-void StackDesc::print(std::ostream& out) const {
+void StackDesc::print(TextStream& out) const {
   out << "StackDesc:  cSize=" << toHexString(cSize, 4) << ", cRunMemory=" << cRunMemory
-      << std::endl;
+      << endLine;
 }

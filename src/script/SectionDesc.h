@@ -2,8 +2,8 @@
 // (STACK), carried by value from the script reader to the linker.
 #pragma once
 
+#include "TextStream.h"
 #include <cstdint>
-#include <ostream>
 #include <string>
 
 class SectionDesc {
@@ -22,7 +22,7 @@ class SectionDesc {
   bool operator<(const SectionDesc& other) const;
   bool operator==(const SectionDesc& other) const;
 
-  void print(std::ostream& out) const;
+  void print(TextStream& out) const;
 
  private:
   std::string cName;
@@ -43,7 +43,7 @@ class StackDesc {
   bool operator<(const StackDesc& other) const { return cSize < other.cSize; }
   bool operator==(const StackDesc& other) const { return cSize == other.cSize; }
 
-  void print(std::ostream& out) const;
+  void print(TextStream& out) const;
 
  private:
   std::uint32_t cSize = 0;

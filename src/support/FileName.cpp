@@ -1,6 +1,7 @@
 #include "FileName.h"
 
 #include "Platform.h"
+#include "TextStream.h"
 
 FileName::FileName(const std::string& text) {
   std::string fileName = text;
@@ -42,22 +43,22 @@ std::string existingFileName(const std::string& text) {
   return file.fileExists() ? file.testedName() : std::string();
 }
 
-void FileName::print(std::ostream& out) const {
-  out << "path()='" << path() << "' " << std::endl;
-  out << "name()='" << name() << "' " << std::endl;
-  out << "ext()='" << ext() << "' " << std::endl;
-  out << "fullName()='" << fullName() << "' " << std::endl;
-  out << "hasName()=" << (hasName() ? 1 : 0) << std::endl;
-  out << "hasPath()=" << (hasPath() ? 1 : 0) << std::endl;
-  out << "pathExists()=" << (pathExists() ? 1 : 0) << std::endl;
-  out << "fileExists()=" << (fileExists() ? 1 : 0) << std::endl;
+void FileName::print(TextStream& out) const {
+  out << "path()='" << path() << "' " << endLine;
+  out << "name()='" << name() << "' " << endLine;
+  out << "ext()='" << ext() << "' " << endLine;
+  out << "fullName()='" << fullName() << "' " << endLine;
+  out << "hasName()=" << (hasName() ? 1 : 0) << endLine;
+  out << "hasPath()=" << (hasPath() ? 1 : 0) << endLine;
+  out << "pathExists()=" << (pathExists() ? 1 : 0) << endLine;
+  out << "fileExists()=" << (fileExists() ? 1 : 0) << endLine;
 }
 
 bool DirName::dirExists() const {
   return !cName.empty() && platform::isDirectory(cName);
 }
 
-void DirName::print(std::ostream& out) const {
-  out << "name()='" << name() << "' " << std::endl;
-  out << "dirExists()=" << (dirExists() ? 1 : 0) << std::endl;
+void DirName::print(TextStream& out) const {
+  out << "name()='" << name() << "' " << endLine;
+  out << "dirExists()=" << (dirExists() ? 1 : 0) << endLine;
 }

@@ -3,7 +3,7 @@
 // dot into base name and extension (dot included).
 #pragma once
 
-#include <ostream>
+#include "TextStream.h"
 #include <string>
 
 class FileName {
@@ -29,7 +29,7 @@ class FileName {
   // else the file name, relative to the current directory.
   std::string testedName() const;
 
-  void print(std::ostream& out) const;
+  void print(TextStream& out) const;
 
  private:
   std::string cPath;      // before the last separator; "/" for a name in the root
@@ -50,7 +50,7 @@ class DirName {
   // A directory of this name exists (false for a plain file or "").
   bool dirExists() const;
 
-  void print(std::ostream& out) const;
+  void print(TextStream& out) const;
 
  private:
   std::string cName;

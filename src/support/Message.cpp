@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "Platform.h"
+#include "TextStream.h"
 
 std::int32_t Message::cErrorCount = 0;
 std::uint32_t Message::cWarningCount = 0;
@@ -41,10 +42,9 @@ void Message::report(int kind, const std::string& /*where*/, const std::string& 
   std::exit(1);
 }
 
-void Message::reportStream(int kind, const std::string& where, std::ostringstream& stream,
+void Message::reportStream(int kind, const std::string& where, TextStream& stream,
                            bool fatal) {
-  std::string text = std::move(stream).str();
-  stream.str(std::string());
+  std::string text = stream.take();
   const std::size_t nul = text.find('\0');
   if (nul != std::string::npos) text.resize(nul);
   report(kind, where, text, fatal);

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "Platform.h"
+#include "WordStream.h"
 
 std::uint32_t toUnsigned(const std::string& text) {
   if (text.size() >= 3 && (text[1] == 'x' || text[1] == 'X'))
@@ -35,7 +36,7 @@ std::vector<std::string> split(const std::string& text, char separator) {
   return items;
 }
 
-bool readWord(std::istream& in, std::string& word) {
+bool readWord(WordStream& in, std::string& word) {
   word.clear();
   while (in.good()) {
     const int next = in.peek();

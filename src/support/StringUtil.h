@@ -2,8 +2,8 @@
 // and the name and value record that the memory dumps sort.
 #pragma once
 
+#include "WordStream.h"
 #include <cstdint>
-#include <istream>
 #include <string>
 #include <vector>
 
@@ -25,7 +25,7 @@ std::vector<std::string> split(const std::string& text, char separator);
 // Reads one word after white space: white space ends it outside double
 // quotes; quotes are not stored. False when nothing was stored or a quote was
 // left open.
-bool readWord(std::istream& in, std::string& word);
+bool readWord(WordStream& in, std::string& word);
 
 // The four bytes in reverse order.
 std::uint32_t swapBytes32(std::uint32_t value);

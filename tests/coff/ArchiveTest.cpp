@@ -6,6 +6,7 @@
 #include "ObjectBuilder.h"
 #include "TestSupport.h"
 #include "Trace.h"
+#include "TextStream.h"
 
 #include <gtest/gtest.h>
 
@@ -421,7 +422,7 @@ TEST_F(ArchiveTest, PrintAndTrace) {
   builder.member("a.o", member({"_a", "_longer_name"}));
   const Opened read = open(library(builder.bytes()));
   ASSERT_NE(read.archive, nullptr);
-  std::ostringstream out;
+  TextStream out;
   read.archive->print(out);
   EXPECT_EQ(out.str().substr(0, 103),
             "Archive: \n  Symbols: \n    '_a' -> a.o\n    '_longer_name' -> a.o\n\n  Members: \n"

@@ -3,6 +3,7 @@
 #include "CoffFile.h"
 #include "CoffTestUtil.h"
 #include "Message.h"
+#include "TextStream.h"
 
 #include <gtest/gtest.h>
 
@@ -154,7 +155,7 @@ TEST(CoffObject, PrintOfAnEmptyObject) {
   setenv("TZ", "UTC", 1);
   tzset();
   Coff coff;
-  std::ostringstream out;
+  TextStream out;
   coff.print(out);
   EXPECT_EQ(out.str(),
             "CoffFile: \n\n"
@@ -169,7 +170,7 @@ TEST(CoffObject, PrintOfSectionsSymbolsAndStrings) {
   Coff coff = twoSectionObject();
   coff.cStringTbl[4] = "a_long_name";
   coff.cScnNum[3] = "missing";  // a number without a header prints a zero header
-  std::ostringstream out;
+  TextStream out;
   coff.print(out);
   const std::string text = out.str();
   EXPECT_NE(text.find("s_flags=0x00000020\n\nLine Number: l_srcndx=0, l_lnno=10, "

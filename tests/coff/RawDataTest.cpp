@@ -1,4 +1,5 @@
 #include "RawData.h"
+#include "TextStream.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@
 namespace {
 
 std::string dump(const RawData& buffer) {
-  std::ostringstream out;
+  TextStream out;
   buffer.print(out);
   return out.str();
 }

@@ -3,6 +3,7 @@
 #include "CoffRecords.h"
 #include "CoffFile.h"
 #include "CoffTestUtil.h"
+#include "TextStream.h"
 
 #include <gtest/gtest.h>
 
@@ -161,7 +162,7 @@ TEST(CoffRecords, RelocOffsetIsSigned) {
 }
 
 TEST(CoffRecords, Printers) {
-  std::ostringstream out;
+  TextStream out;
   CoffSymbol sym = symbolEntry("abcdefgh", 0x1234, -2, 0x40, 2, 1).sym;
   sym.n_value = 0x1234;
   printSymbol(out, sym);
@@ -169,16 +170,16 @@ TEST(CoffRecords, Printers) {
             "Symbol: _n_name=abcdefgh, n_value=0x00001234, n_scnum=-2, n_type=0x00000040, "
             "n_sclass=2, n_numaux=1\n");
 
-  out.str("");
+  out.clear();
   printReloc(out, CoffReloc{0x10, 3, -2, 4});
   EXPECT_EQ(out.str(), "Relocation: r_vaddr=0x00000010, r_symndx=3, r_offset=-2, r_type=4\n");
 
-  out.str("");
+  out.clear();
   printLineNum(out, CoffLineNum{1, 12, 0x100, 1, 7});
   EXPECT_EQ(out.str(),
             "Line Number: l_srcndx=1, l_lnno=12, l_paddr=0x00000100, l_flags=0x0001, l_fcnndx=7\n");
 
-  out.str("");
+  out.clear();
   CoffScnHdr hdr{};
   std::memcpy(hdr._s_name, "12345678", 8);
   hdr.s_paddr = 0x100;
@@ -191,7 +192,7 @@ TEST(CoffRecords, Printers) {
             "s_size=0x00000002\ns_scnptr=0x00000000\ns_relptr=0x00000000\ns_lnnoptr=0x00000000\n"
             "s_nreloc=1\ns_nlnno=0\ns_flags=0x00000020\n");
 
-  out.str("");
+  out.clear();
   CoffSymEntry fcn{};
   fcn.fcn.x_tagndx = 1;
   fcn.fcn.x_size = 2;
@@ -203,7 +204,7 @@ TEST(CoffRecords, Printers) {
             "Aux Fcn: x_tagndx=1 (unused?), x_size=2 (unused?), x_lnnoptr=0x0000011e, "
             "x_endndx=9, x_actscnum=-1\n");
 
-  out.str("");
+  out.clear();
   CoffSymEntry file{};
   file.file.x_offset = 4;
   file.file.x_incline = 3;
@@ -211,13 +212,13 @@ TEST(CoffRecords, Printers) {
   printSymEntry(out, file, AuxFile);
   EXPECT_EQ(out.str(), "Aux File: x_offset=4, x_incline=3, x_flags=0x81\n");
 
-  out.str("");
+  out.clear();
   printGnuLineNum(out, CoffGnuLineNum{7, 0});
   printGnuLineNum(out, CoffGnuLineNum{0x10, 12});
   EXPECT_EQ(out.str(),
             "Gnu Line Number: \nl_symndx=7\nGnu Line Number: \nl_paddr=0x00000010\nl_lnno=12\n");
 
-  out.str("");
+  out.clear();
   CoffOptHdr opt{};
   opt.magic = 0x5678;
   opt.vstamp = 44200;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CoffFile.h"
+#include "TextStream.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint64_t heldBytes = 0;
   for (const auto& [name, contents] : coff->cRawData) heldBytes += contents.size();
   if (heldBytes > (1u << 16)) return 0;
-  std::ostringstream dump;
+  TextStream dump;
   coff->print(dump);
   coff->size();
   if (!coff->verify()) return 0;

@@ -8,6 +8,8 @@
 #include "FileName.h"
 #include "RawData.h"
 #include "StringUtil.h"
+#include "TextStream.h"
+#include "WordStream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
@@ -19,8 +21,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& item : split(text, ';')) joined += item + ";";
   if (joined != text && joined != text + ";") __builtin_trap();
 
+  // The script's word stream reads what an input string stream reads.
+  WordStream words(text);
+  std::istringstream standard(text);
+  std::string ours, theirs;
+  while (true) {
+    const bool read = static_cast<bool>(words >> ours);
+    if (read != static_cast<bool>(standard >> theirs) || ours != theirs) __builtin_trap();
+    if (!read) break;
+  }
+
   // Word reading always ends and never stores a double quote.
-  std::istringstream in(text);
+  WordStream in(text);
   std::string word;
   std::size_t stored = 0;
   while (readWord(in, word)) {
@@ -38,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   RawData bytes(static_cast<std::uint32_t>(size), data);
   bytes.append(bytes);
-  std::ostringstream dump;
+  TextStream dump;
   bytes.print(dump);
   return 0;
 }

@@ -15,6 +15,7 @@
 
 #include "LinMemTarg.h"
 #include "MemTarg.h"
+#include "TextStream.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ void placeSome(FuzzedDataProvider& data, Memory& block, int& counter) {
       break;
     }
     default: {
-      std::ostringstream out;
+      TextStream out;
       block.printAllocations(out, data.ConsumeBool());
       block.print(out);
       (void)block.largestHole();

@@ -6,6 +6,7 @@
 
 #include "MemTarg.h"
 #include "MemTestUtil.h"
+#include "TextStream.h"
 
 using memtest::block;
 
@@ -18,13 +19,13 @@ const std::string kHeader =
     " ---------  ---------  ---------            ---------  ---------  ---------\n";
 
 std::string table(const Memory& memory, bool header) {
-  std::ostringstream out;
+  TextStream out;
   memory.printAllocations(out, header);
   return out.str();
 }
 
 std::string dump(const Memory& memory) {
-  std::ostringstream out;
+  TextStream out;
   memory.print(out);
   return out.str();
 }
@@ -112,7 +113,7 @@ TEST(MemoryDump, FlagsRecordsAndEmptyRanges) {
 }
 
 TEST(MemoryDump, RangeOfAHole) {
-  std::ostringstream out;
+  TextStream out;
   Range(0x40, 0x10, ram, 8).print(out);
   EXPECT_EQ(out.str(), "Range:    actRecs= end=0x0000004f pc=0x00000040 type=ram isOverlay=0\n");
 }

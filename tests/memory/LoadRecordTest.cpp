@@ -14,6 +14,7 @@
 #include "LinMemTarg.h"
 #include "MemTarg.h"
 #include "MemTestUtil.h"
+#include "TextStream.h"
 
 using memtest::bank;
 using memtest::block;
@@ -31,7 +32,7 @@ std::list<std::string> fileNames(std::uint32_t count) {
 }
 
 std::string dump(const Range& range) {
-  std::ostringstream out;
+  TextStream out;
   range.print(out);
   return out.str();
 }

@@ -9,6 +9,7 @@
 #include "Platform.h"
 #include "StringUtil.h"
 #include "DeviceDatabase.h"
+#include "TextStream.h"
 
 namespace {
 std::string shown(const std::string& path) {
@@ -37,7 +38,7 @@ void printLinker(const Linker& linker) {
   std::cout << "absoluteMode=" << absoluteMode << " stackAnalysis=" << stackAnalysis
             << " evenFillStart=" << evenFillStart << " strip=" << linker.strip() << '\n';
   if (linker.minHeapGiven()) std::cout << "heap: " << linker.minHeapSize() << '\n';
-  if (linker.stackGiven()) linker.stackDesc().print(std::cout);
+  if (linker.stackGiven()) linker.stackDesc().print(standardOutput());
   if (!linker.mapFile().empty()) std::cout << "map: " << linker.mapFile() << '\n';
   if (!linker.outputFile().empty()) std::cout << "output: " << linker.outputFile() << '\n';
   for (const auto& name : linker.objectFiles()) std::cout << "object: " << name << '\n';
@@ -50,7 +51,7 @@ void printLinker(const Linker& linker) {
     printMemory("linearmem", memory);
     for (const Memory* bank : memory.getBanks()) std::cout << "  bank: " << bank->getName() << '\n';
   }
-  for (const auto& section : linker.sectionDescs()) section.print(std::cout);
+  for (const auto& section : linker.sectionDescs()) section.print(standardOutput());
   for (const auto& [name, value] : linker.definedSymbols()) {
     std::cout << "symbol: " << name << '=' << toHexString(value, 4) << '\n';
   }

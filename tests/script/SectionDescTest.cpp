@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "SectionDesc.h"
+#include "TextStream.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ TEST(SectionDesc, ComparesByNameOnly) {
 }
 
 TEST(SectionDesc, Print) {
-  std::ostringstream out;
+  TextStream out;
   SectionDesc(".code", "", "gpr0").print(out);
   SectionDesc().print(out);
   EXPECT_EQ(out.str(),
@@ -30,7 +31,7 @@ TEST(StackDesc, ComparesBySizeUnsigned) {
 }
 
 TEST(StackDesc, Print) {
-  std::ostringstream out;
+  TextStream out;
   StackDesc(256, "gpr1").print(out);
   StackDesc(0xFFFFFFFFu, "").print(out);
   EXPECT_EQ(out.str(),

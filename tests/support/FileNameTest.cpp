@@ -8,6 +8,7 @@
 #include <string>
 
 #include "TestSupport.h"
+#include "TextStream.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ TEST(FileName, NameInTheRootDirectoryKeepsItsDirectory) {
 }
 
 TEST(FileName, Print) {
-  std::ostringstream out;
+  TextStream out;
   FileName("dir\\app.lkr").print(out);
   EXPECT_EQ(out.str(),
             "path()='dir' \nname()='app.lkr' \next()='.lkr' \nfullName()='dir/app.lkr' \n"
@@ -123,7 +124,7 @@ TEST(DirName, DirExists) {
   EXPECT_FALSE(DirName(dir.file("missing")).dirExists());
   EXPECT_EQ(DirName("some\\dir").name(), "some\\dir");
 
-  std::ostringstream out;
+  TextStream out;
   DirName(".").print(out);
   EXPECT_EQ(out.str(), "name()='.' \ndirExists()=1\n");
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Message.h"
+#include "TextStream.h"
 
 namespace {
 
@@ -43,8 +44,8 @@ int main(int argc, char** argv) {
       Message::report(r.kind, "probe()", r.text, r.fatal);
     } else if (step.rfind("stream:", 0) == 0) {
       const Report r = parseReport(step.substr(7));
-      std::ostringstream stream;
-      stream << r.text << std::ends << "not shown";
+      TextStream stream;
+      stream << r.text << '\0' << "not shown";
       Message::reportStream(r.kind, "probe()", stream, r.fatal);
     } else if (step.rfind("exit:", 0) == 0) {
       Message::exit(std::atoi(step.substr(5).c_str()));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "TextStream.h"
 
 namespace {
 
@@ -83,15 +84,15 @@ TEST_F(MessageTest, CountsOnlyGrow) {
 }
 
 TEST_F(MessageTest, ReportStreamTakesTheTextUpToTheNul) {
-  std::ostringstream stream;
-  stream << "Coff file '" << "a.o" << "' could not read " << 12 << " bytes." << std::ends
+  TextStream stream;
+  stream << "Coff file '" << "a.o" << "' could not read " << 12 << " bytes." << '\0'
          << "ignored";
   EXPECT_EQ(output([&] { Message::reportStream(msgError, "Coff::make()", stream, false); }),
             "Error - Coff file 'a.o' could not read 12 bytes.\n");
   EXPECT_TRUE(stream.str().empty());
   EXPECT_EQ(Message::errorCount(), 1);
 
-  std::ostringstream withoutNul;
+  TextStream withoutNul;
   withoutNul << "plain";
   EXPECT_EQ(output([&] { Message::reportStream(msgWarning, "", withoutNul, false); }),
             "Warning - plain\n");

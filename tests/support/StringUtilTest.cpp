@@ -1,4 +1,5 @@
 #include "StringUtil.h"
+#include "WordStream.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +77,7 @@ TEST(StringUtil, Split) {
 }
 
 TEST(StringUtil, ReadWordTakesWordsOneByOne) {
-  std::istringstream in("  ab c");
+  WordStream in("  ab c");
   std::string word;
   EXPECT_TRUE(readWord(in, word));
   EXPECT_EQ(word, "ab");
@@ -106,12 +107,12 @@ TEST(StringUtil, ReadWordCases) {
       {"a\"\"b", true, "ab", ""},
   };
   for (const auto& c : cases) {
-    std::istringstream in(c.input);
+    WordStream in(c.input);
     std::string word = "stale";
     EXPECT_EQ(readWord(in, word), c.read) << c.input;
     EXPECT_EQ(word, c.word) << c.input;
     std::string rest;
-    std::getline(in, rest, '\0');
+    for (char next = 0; in.get(next);) rest += next;
     EXPECT_EQ(rest, c.rest) << c.input;
   }
 }

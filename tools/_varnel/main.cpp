@@ -2,7 +2,6 @@
 // into the one Linker of the run, links, and ends with the summary: status 0
 // when the link succeeded, 1 otherwise.
 #include <cstdlib>
-#include <iostream>
 #include <string>
 
 #include "DatabaseVersionLine.h"
@@ -30,9 +29,9 @@ bool hasQuietSwitch(int argc, char** argv) {
 }
 
 void printBanner() {
-  std::cout << linkerBanner() << std::endl;
-  std::cout << deviceDatabaseVersionLine() << std::endl;
-  std::cout << copyrightLine() << std::endl;
+  standardOutput() << linkerBanner() << endLine;
+  standardOutput() << deviceDatabaseVersionLine() << endLine;
+  standardOutput() << copyrightLine() << endLine;
 }
 
 }  // namespace

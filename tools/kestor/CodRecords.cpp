@@ -7,6 +7,7 @@
 #include "Platform.h"
 #include "RawData.h"
 #include "StringUtil.h"
+#include "TextStream.h"
 
 namespace {
 
@@ -136,7 +137,9 @@ Block::Block() { std::memset(cData, 0, sizeof cData); }
 
 void Block::print(std::ostream& out) const {
   out << "Block: " << "--sizeof(Block)=" << sizeof cData << '\n';
-  RawData(sizeof cData, cData).print(out);
+  TextStream dump;
+  RawData(sizeof cData, cData).print(dump);
+  out << dump.str();
   out << '\n';
 }
 

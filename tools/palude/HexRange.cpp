@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "StringUtil.h"
+#include "TextStream.h"
 
 HexRange::HexRange(std::uint32_t start, const RawData& data)
     : cStart(start), cOwned(data) {
@@ -56,6 +57,7 @@ void HexRange::print(std::ostream& out) const {
   out << "HexRange: cStart=" << toHexString(cStart, 2) << ", cData=" << std::endl;
   RawData bytes(size());
   for (std::uint32_t i = 0; i < size(); ++i) bytes.data()[i] = at(i);
-  bytes.print(out);
-  out << std::endl;
+  TextStream dump;
+  bytes.print(dump);
+  out << dump.str() << std::endl;
 }

@@ -18,6 +18,7 @@
 #include "Message.h"
 #include "Platform.h"
 #include "Trace.h"
+#include "TextStream.h"
 
 namespace {
 
@@ -226,7 +227,7 @@ bool Archiver::canExtract(const std::vector<const Coff*>& chosen) {
 }
 
 void Archiver::reportNotMember(const std::string& name, const char* where) const {
-  std::ostringstream text;
+  TextStream text;
   text << "'" << name << "' is not a member of library '" << cArchive << "'." << '\0';
   Message::reportStream(msgError, where, text, false);
 }
@@ -239,7 +240,7 @@ bool Archiver::cmdCreate() {
     if (!object) return false;
     archive.cMembers.push_back(std::move(object));
   }
-  if (Trace::isOn(Trace::declare("Archiver::cmdCreate"))) archive.print(std::cout);
+  if (Trace::isOn(Trace::declare("Archiver::cmdCreate"))) archive.print(standardOutput());
   return saveLibrary(archive);
 }
 

@@ -121,11 +121,11 @@ TEST(InputNames, AnOffsetOfAnotherInputIsNotTheInputsName) {
   EXPECT_EQ(&c.stringsHolding(first, symbolNamed(c, first, "f")), &first.cStringTbl);
 }
 
-TEST(InputNames, TheOffsetsAreLetGoWithTheInputContents) {
+TEST(InputNames, TheOffsetsAreLetGoWithTheInputSymbols) {
   TwoInputs inputs;
   inputs.link.cLinker.mergeStringTbls();
   EXPECT_EQ(inputs.link.c.cInputStrings.size(), 2u);
-  inputs.link.cLinker.releaseInputContents();
+  inputs.link.cLinker.releaseInputSymbols();
   EXPECT_TRUE(inputs.link.c.cInputStrings.empty());
 }
 

@@ -91,7 +91,7 @@ TEST(LinkRelease, ContributionsAreCopiedIntoTheOutputsBuffers) {
   EXPECT_EQ(second.cRawData.at("pair").size(), 2u);
 }
 
-TEST(LinkRelease, PatchTablesAndInputContents) {
+TEST(LinkRelease, PatchTablesInputSymbolsAndContents) {
   OutputLink link;
   ObjectBuilder a;
   auto& code = a.section(".code", 0x20);
@@ -111,6 +111,17 @@ TEST(LinkRelease, PatchTablesAndInputContents) {
   EXPECT_TRUE(input.cReloc.empty());
   EXPECT_EQ(input.cReloc.capacity(), 0u);
   EXPECT_FALSE(input.cSymTbl.empty());
+  const std::size_t outputSymbols = link.c.cOutput.cSymTbl.size();
+  ASSERT_GT(outputSymbols, 0u);
+  link.cLinker.releaseInputSymbols();
+  EXPECT_EQ(input.cSymTbl.capacity(), 0u);
+  EXPECT_EQ(input.cAuxKind.capacity(), 0u);
+  EXPECT_TRUE(input.cScnHdr.empty());
+  EXPECT_EQ(link.c.cOutput.cSymTbl.size(), outputSymbols);
+  // Line numbers still come over, pointing into the output's table.
+  ASSERT_TRUE(link.cLinker.buildOutputLineInfo(error));
+  ASSERT_EQ(link.c.cOutput.cLineNum.at(".code").size(), 1u);
+  EXPECT_EQ(link.c.cOutput.cLineNum.at(".code")[0].l_lnno, 12u);
   link.cLinker.releaseInputContents();
   // The input is a new shell now.
   ASSERT_EQ(link.c.cCoff.size(), 1u);

@@ -10,6 +10,7 @@
 #include "Message.h"
 #include "OutputTestSupport.h"
 #include "StringUtil.h"
+#include "TextStream.h"
 
 using namespace outputtest;
 using testsupport::maskCreatedLine;
@@ -342,7 +343,7 @@ TEST(MapFile, RowTexts) {
 }
 
 TEST(MapFile, RowDumps) {
-  std::ostringstream out;
+  TextStream out;
   SectionInfo("vars", 0x20, 3, dataMem, scnActRec, true, false, true).print(out);
   SymbolInfo("main", 0x7FE, progMem, SymbolInfo::stat, SymbolInfo::function, "a.c").print(out);
   EXPECT_EQ(out.str(),
