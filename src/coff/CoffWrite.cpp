@@ -59,8 +59,8 @@ struct Parts {
   void trace(const char* key) const {
     standardOutput() << endLine << key << endLine;
     for (const Part* part : {&secHdr, &rawData, &reloc, &line, &symbol, &string}) {
-      standardOutput() << part->name << "Start=" << toHexString(part->start, 4) << ", " << part->name
-                << "Length=" << toHexString(part->length, 4) << endLine;
+      standardOutput() << part->name << "Start=" << toHexString(part->start, 4) << ", "
+                       << part->name << "Length=" << toHexString(part->length, 4) << endLine;
     }
   }
 };
@@ -138,12 +138,11 @@ void Coff::layOut() {
 
     if (tracing) {
       standardOutput() << "scnNum=" << number << ", secName=" << name << endLine
-                << "raw data: size=" << toHexString(size, 4)
-                << ", ptr=" << toHexString(rawAt, 4) << endLine
-                << "reloc: num=" << relocCount << ", ptr=" << toHexString(relocAt, 4)
-                << endLine
-                << "line: num=" << lineCount << ", ptr=" << toHexString(lineAt, 4)
-                << endLine;
+                       << "raw data: size=" << toHexString(size, 4)
+                       << ", ptr=" << toHexString(rawAt, 4) << endLine
+                       << "reloc: num=" << relocCount << ", ptr=" << toHexString(relocAt, 4)
+                       << endLine << "line: num=" << lineCount << ", ptr=" << toHexString(lineAt, 4)
+                       << endLine;
     }
   }
   fixupAuxFcns();
@@ -168,9 +167,9 @@ void Coff::fixupAuxFcns() {
       const std::uint32_t pointer = hdr->s_lnnoptr + 16 * static_cast<std::uint32_t>(k);
       if (tracing) {
         standardOutput() << "Coff::fixupAuxFcns() - symbol '" << getName(sym, cStringTbl)
-                  << "' in section '" << section->second << "'  from "
-                  << toHexString(aux.x_lnnoptr, 4) << " to " << toHexString(pointer, 4)
-                  << endLine;
+                         << "' in section '" << section->second << "'  from "
+                         << toHexString(aux.x_lnnoptr, 4) << " to " << toHexString(pointer, 4)
+                         << endLine;
       }
       aux.x_lnnoptr = pointer;
     }

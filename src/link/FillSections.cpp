@@ -107,6 +107,6 @@ void Linker::buildOutputHole(const std::string& memoryName, std::uint32_t start,
 
   if (Trace::isOn("Linker::buildOutputHole")) {
     standardOutput() << "Linker::buildOutputHole() - start=" << toHexString(start, 4)
-              << " end=" << toHexString(end, 4) << " fill=" << fill << endLine;
+                     << " end=" << toHexString(end, 4) << " fill=" << fill << endLine;
   }
 }

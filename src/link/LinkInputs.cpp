@@ -148,7 +148,7 @@ bool Linker::importLibraryMembers(std::string&) {
     if (!member) return false;
     if (tracing) {
       standardOutput() << "Linker::importLibraryMembers() - member '" << member->cName
-                << "' for symbol '" << symbol << "'" << endLine;
+                       << "' for symbol '" << symbol << "'" << endLine;
     }
     import.add(*member);
     addInput(std::move(member));

@@ -38,9 +38,9 @@ RawData romImageOf(const RawData& data, std::uint16_t romWidthBits, CoreFamily f
 void traceRomData(const std::string& head, const std::string& name, const char* sizeLabel,
                   const RawData& image, std::uint32_t size) {
   if (!Trace::isOn("Linker::buildOutputRawData")) return;
-  standardOutput() << "Linker::buildOutputRawData() - " << head << " '" << name << "', " << sizeLabel
-            << image.size() << " size=" << size << endLine
-            << "  output raw data after: ";
+  standardOutput() << "Linker::buildOutputRawData() - " << head << " '" << name << "', "
+                   << sizeLabel << image.size() << " size=" << size << endLine
+                   << "  output raw data after: ";
   image.print(standardOutput());
 }
 
@@ -99,12 +99,11 @@ void Linker::takeContribution(Coff& input, const std::string& name) {
 
   const bool tracing = Trace::isOn("Linker::buildOutputRawData");
   if (tracing) {
-    standardOutput() << "Linker::buildOutputRawData() - input file '" << input.cName << "', section '"
-              << name << "' " << endLine
-              << "   allocStart=" << toHexString(allocStart, 4)
-              << " loadStart=" << toHexString(loadStart, 4) << " startByte=" << startByte
-              << " size=" << size << endLine
-              << "  input raw data: ";
+    standardOutput() << "Linker::buildOutputRawData() - input file '" << input.cName
+                     << "', section '" << name << "' " << endLine
+                     << "   allocStart=" << toHexString(allocStart, 4)
+                     << " loadStart=" << toHexString(loadStart, 4) << " startByte=" << startByte
+                     << " size=" << size << endLine << "  input raw data: ";
     inputData->second.print(standardOutput());
     standardOutput() << "  output raw data before: ";
     output.print(standardOutput());
@@ -134,10 +133,10 @@ bool Linker::buildOutputLineInfo(std::string&) {
       std::vector<CoffLineNum>& output = cOutput.cLineNum[name];
       for (CoffLineNum line : lines->second) {
         if (tracing) {
-          standardOutput() << "Linker::buildOutputLineInfo() - file '" << input->cName << "', section '"
-                    << name << "', fixing up l_srcndx from " << line.l_srcndx << " to "
-                    << line.l_srcndx + shift << " l_fcnndx from " << line.l_fcnndx << " to "
-                    << line.l_fcnndx + shift << endLine;
+          standardOutput() << "Linker::buildOutputLineInfo() - file '" << input->cName
+                           << "', section '" << name << "', fixing up l_srcndx from "
+                           << line.l_srcndx << " to " << line.l_srcndx + shift << " l_fcnndx from "
+                           << line.l_fcnndx << " to " << line.l_fcnndx + shift << endLine;
         }
         line.l_srcndx += shift;
         line.l_fcnndx += shift;

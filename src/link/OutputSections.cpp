@@ -87,7 +87,7 @@ std::uint32_t appendInputSymbols(const Coff& input, std::uint32_t base,
     }
     if (tracing) {
       standardOutput() << traceHead << "symbol[" << copied << "] n_scnum from " << inSym.n_scnum
-                << " to " << entry.sym.n_scnum << endLine;
+                       << " to " << entry.sym.n_scnum << endLine;
     }
     output.cSymTbl.push_back(entry);
     output.cAuxKind.push_back(AuxNone);
@@ -113,7 +113,7 @@ std::uint32_t appendInputSymbols(const Coff& input, std::uint32_t base,
 bool Linker::buildOutputScnNum(std::string&) {
   // Room for every name at once: grown name by name, the table would hold
   // its old and new storage together near the link's peak.
-  std::size_t names = 2;  // .cinit and the stack
+  std::size_t names = 2;                                               // .cinit and the stack
   for (const auto& input : cCoff) names += 2 * input->cScnNum.size();  // with the images
   cOutput.cScnNum.reserve(cOutput.cScnNum.size() + names);
   SectionNumbering numbering(cOutput.cScnNum);
@@ -131,8 +131,8 @@ bool Linker::buildOutputScnNum(std::string&) {
 
   if (Trace::isOn("Linker::buildOutputScnNum")) {
     for (const auto& [number, name] : cOutput.cScnNum) {
-      standardOutput() << "Linker::buildOutputScnNum() - cOutput.cScnNum[" << number << "]='" << name
-                << "'" << endLine;
+      standardOutput() << "Linker::buildOutputScnNum() - cOutput.cScnNum[" << number << "]='"
+                       << name << "'" << endLine;
     }
   }
   return true;

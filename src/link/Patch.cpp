@@ -75,7 +75,7 @@ RawData& contentsOf(Coff& file, const std::string& section, RawData& none) {
 void traceRelocation(const char* phase, const Coff& file, const std::string& section,
                      const CoffReloc& reloc) {
   standardOutput() << phase << "() -  file '" << file.cName << "', section '" << section
-            << "',    reloc=\n";
+                   << "',    reloc=\n";
   printReloc(standardOutput(), reloc);
 }
 

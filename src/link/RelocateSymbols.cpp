@@ -125,7 +125,8 @@ bool Linker::relocateLineInfo(std::string& error) {
         const std::uint32_t address = line.l_paddr - move.from + move.to;
         line.l_paddr = address;
         cAddrLineNum[address] = line.l_lnno;
-        if (tracing) standardOutput() << "  line " << line.l_lnno << " -> " << line.l_paddr << endLine;
+        if (tracing)
+          standardOutput() << "  line " << line.l_lnno << " -> " << line.l_paddr << endLine;
       }
     }
   }

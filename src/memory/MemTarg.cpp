@@ -746,8 +746,8 @@ namespace {
 // One line of the memory table: six right-aligned fields, a longer value
 // written whole.
 void writeTableLine(TextStream& out, const std::string& memory, const std::string& start,
-                    const std::string& end, const std::string& section,
-                    const std::string& address, const std::string& size) {
+                    const std::string& end, const std::string& section, const std::string& address,
+                    const std::string& size) {
   const auto field = [&out](const std::string& text, std::size_t width) {
     if (text.size() < width) out << std::string(width - text.size(), ' ');
     out << text;

@@ -99,13 +99,13 @@ class Parser {
   std::set<std::string> symbolsIn(const std::string& line, const std::string* after) const;
 
   // Statements.
-  void handlePathList(WordStream& words, const std::string& keyword,
-                      const std::string& location, ParserClient& client);
+  void handlePathList(WordStream& words, const std::string& keyword, const std::string& location,
+                      ParserClient& client);
   void handleFiles(WordStream& words, const std::string& location, ParserClient& client);
   static bool addInputFile(const std::string& name, ParserClient& client);
   void handleInclude(WordStream& words, const std::string& location, ParserClient& client);
-  Memory parseMemory(WordStream& words, const std::string& keyword,
-                     const std::string& location, MemType type);
+  Memory parseMemory(WordStream& words, const std::string& keyword, const std::string& location,
+                     MemType type);
   LinearMemory parseLinearMemory(WordStream& words, const std::string& location);
   SectionDesc parseSection(WordStream& words, const std::string& location) const;
   StackDesc parseStack(WordStream& words, const std::string& location) const;

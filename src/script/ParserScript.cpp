@@ -140,8 +140,7 @@ void Parser::handlePathList(WordStream& words, const std::string& keyword,
   }
 }
 
-void Parser::handleFiles(WordStream& words, const std::string& location,
-                         ParserClient& client) {
+void Parser::handleFiles(WordStream& words, const std::string& location, ParserClient& client) {
   const std::string message = "Illegal <filename> for FILES in '" + location + "'";
   std::string word;
   bool any = false;
@@ -165,8 +164,7 @@ bool Parser::addInputFile(const std::string& name, ParserClient& client) {
   return true;
 }
 
-void Parser::handleInclude(WordStream& words, const std::string& location,
-                           ParserClient& client) {
+void Parser::handleInclude(WordStream& words, const std::string& location, ParserClient& client) {
   const std::string message = "Illegal <filename> for INCLUDE in '" + location + "'";
   std::string word;
   bool any = false;

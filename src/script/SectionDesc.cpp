@@ -22,6 +22,5 @@ StackDesc::StackDesc(std::uint32_t size, const std::string& runMemory)
     : cSize(size), cRunMemory(runMemory) {}
 
 void StackDesc::print(TextStream& out) const {
-  out << "StackDesc:  cSize=" << toHexString(cSize, 4) << ", cRunMemory=" << cRunMemory
-      << endLine;
+  out << "StackDesc:  cSize=" << toHexString(cSize, 4) << ", cRunMemory=" << cRunMemory << endLine;
 }

@@ -42,8 +42,7 @@ void Message::report(int kind, const std::string& /*where*/, const std::string& 
   std::exit(1);
 }
 
-void Message::reportStream(int kind, const std::string& where, TextStream& stream,
-                           bool fatal) {
+void Message::reportStream(int kind, const std::string& where, TextStream& stream, bool fatal) {
   std::string text = stream.take();
   const std::size_t nul = text.find('\0');
   if (nul != std::string::npos) text.resize(nul);

@@ -27,8 +27,7 @@ class Message {
   static void report(int kind, const std::string& where, const std::string& text, bool fatal);
   // The same, with the text taken from the stream up to its first NUL
   // character (the whole text when there is none). The stream is left empty.
-  static void reportStream(int kind, const std::string& where, TextStream& stream,
-                           bool fatal);
+  static void reportStream(int kind, const std::string& where, TextStream& stream, bool fatal);
   // Prints the summary (unless quiet) and ends the process with `status`.
   // A run that reported an error never ends with status 0: 0 becomes 1 then.
   [[noreturn]] static void exit(int status);

@@ -29,13 +29,11 @@ class TextStream {
   TextStream& operator<<(unsigned char c) { return *this << static_cast<char>(c); }
   // Other integers, bool and enumerations in decimal (bool as 0 or 1).
   template <typename Number>
-    requires std::integral<Number>
-  TextStream& operator<<(Number value) {
+  requires std::integral<Number> TextStream& operator<<(Number value) {
     return *this << std::string_view(std::to_string(widened(value)));
   }
   template <typename Enumeration>
-    requires std::is_enum_v<Enumeration>
-  TextStream& operator<<(Enumeration value) {
+  requires std::is_enum_v<Enumeration> TextStream& operator<<(Enumeration value) {
     return *this << static_cast<std::underlying_type_t<Enumeration>>(value);
   }
   // endLine and flush.

@@ -611,6 +611,16 @@ TEST_F(OnDemandArchiveTest, MembersLeftToTheCallerAreMarked) {
   EXPECT_EQ(Message::errorCount(), 0);
 }
 
+// The library read on demand, with nothing printed meanwhile.
+std::unique_ptr<Archive> openOnDemandQuietly(const std::string& path) {
+  std::unique_ptr<Archive> archive;
+  EXPECT_EQ(captureOutput([&] {
+              archive = Archive::make(path, Archive::MemberCheck::refuse, Archive::Form::onDemand);
+            }),
+            "");
+  return archive;
+}
+
 // The library's pages go back as its members are read, and a member made
 // again hands its pages back afterwards: the index stays, not the library.
 TEST_F(OnDemandArchiveTest, TheLibrarysPagesAreHandedBack) {
@@ -624,11 +634,7 @@ TEST_F(OnDemandArchiveTest, TheLibrarysPagesAreHandedBack) {
     builder.member("m" + std::to_string(m) + ".o", object);
   }
   const std::string path = library(builder.bytes());
-  std::unique_ptr<Archive> archive;
-  EXPECT_EQ(captureOutput([&] {
-              archive = Archive::make(path, Archive::MemberCheck::refuse, Archive::Form::onDemand);
-            }),
-            "");
+  const std::unique_ptr<Archive> archive = openOnDemandQuietly(path);
   ASSERT_NE(archive, nullptr);
   const std::span<const std::uint8_t> bytes = archive->libraryBytes();
   ASSERT_EQ(bytes.size(), builder.bytes().size());
@@ -636,13 +642,12 @@ TEST_F(OnDemandArchiveTest, TheLibrarysPagesAreHandedBack) {
   // Nothing stays after reading, and a member's pages go back after it is
   // made again.
   EXPECT_LE(residentBytesAt(bytes.data()), kFaultAroundBytes);
-  constexpr std::size_t kStays = kFaultAroundBytes + 1;
   for (std::size_t m = kMembers; m-- > 0;) {
     const std::unique_ptr<Coff> made = archive->member(m);
     ASSERT_NE(made, nullptr);
     ASSERT_EQ(made->cRawData.at(".code").size(), kCodeBytes);
     EXPECT_EQ(made->cRawData.at(".code").data()[kCodeBytes - 1], static_cast<std::uint8_t>(m));
-    EXPECT_LT(residentBytesAt(bytes.data()), kStays) << m;
+    EXPECT_LE(residentBytesAt(bytes.data()), kFaultAroundBytes) << m;
   }
   // The bytes stay readable: pages handed back come again from the file.
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
@@ -659,11 +664,7 @@ TEST_F(OnDemandArchiveTest, SmallMembersLeaveNoPagesBehind) {
     builder.member("s" + std::to_string(m) + ".o", member({"_s" + std::to_string(m)}));
   }
   const std::string path = library(builder.bytes());
-  std::unique_ptr<Archive> archive;
-  EXPECT_EQ(captureOutput([&] {
-              archive = Archive::make(path, Archive::MemberCheck::refuse, Archive::Form::onDemand);
-            }),
-            "");
+  const std::unique_ptr<Archive> archive = openOnDemandQuietly(path);
   ASSERT_NE(archive, nullptr);
   const std::span<const std::uint8_t> bytes = archive->libraryBytes();
   ASSERT_GT(bytes.size(), 8 * kFaultAroundBytes);

@@ -134,5 +134,4 @@ std::size_t residentBytesAt(const void* address) {
   return 0;
 }
 
-
 }  // namespace cofftest

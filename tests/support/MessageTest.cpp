@@ -85,8 +85,9 @@ TEST_F(MessageTest, CountsOnlyGrow) {
 
 TEST_F(MessageTest, ReportStreamTakesTheTextUpToTheNul) {
   TextStream stream;
-  stream << "Coff file '" << "a.o" << "' could not read " << 12 << " bytes." << '\0'
-         << "ignored";
+  stream << "Coff file '"
+         << "a.o"
+         << "' could not read " << 12 << " bytes." << '\0' << "ignored";
   EXPECT_EQ(output([&] { Message::reportStream(msgError, "Coff::make()", stream, false); }),
             "Error - Coff file 'a.o' could not read 12 bytes.\n");
   EXPECT_TRUE(stream.str().empty());
