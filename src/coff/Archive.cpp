@@ -3,6 +3,7 @@
 #include "FileBytes.h"
 #include "FileHandle.h"
 #include "Message.h"
+#include "StringUtil.h"
 #include "Trace.h"
 #include "TextStream.h"
 
@@ -74,10 +75,8 @@ void traceIndex(const std::map<std::string, Value>& index, NameOf nameOf) {
   if (!Trace::isOn(Trace::declare("Archive::makeSymbols"))) return;
   standardOutput() << "  Symbols: " << endLine;
   for (const auto& [name, value] : index) {
-    // The quoted name right-aligned in 15 columns.
-    const std::string quoted = "'" + name + "'";
-    standardOutput() << "    " << std::string(quoted.size() < 15 ? 15 - quoted.size() : 0, ' ')
-                     << quoted << " -> " << nameOf(value) << endLine;
+    standardOutput() << "    " << rightAligned("'" + name + "'", 15) << " -> " << nameOf(value)
+                     << endLine;
   }
   standardOutput() << endLine;
 }

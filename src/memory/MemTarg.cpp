@@ -749,8 +749,7 @@ void writeTableLine(TextStream& out, const std::string& memory, const std::strin
                     const std::string& end, const std::string& section, const std::string& address,
                     const std::string& size) {
   const auto field = [&out](const std::string& text, std::size_t width) {
-    if (text.size() < width) out << std::string(width - text.size(), ' ');
-    out << text;
+    out << rightAligned(text, width);
   };
   field(memory, 10);
   out << ' ';

@@ -63,6 +63,10 @@ std::uint32_t swapBytes32(std::uint32_t value) {
          (value << 24);
 }
 
+std::string rightAligned(const std::string& text, std::size_t width) {
+  return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
+}
+
 std::string toHexString(std::uint32_t value, int byteCount) {
   if (byteCount < 1 || byteCount > 4) return "<NaN>";
   if (byteCount < 4) value &= (std::uint32_t{1} << (8 * byteCount)) - 1;

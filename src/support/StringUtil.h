@@ -3,6 +3,7 @@
 #pragma once
 
 #include "WordStream.h"
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,6 +27,10 @@ std::vector<std::string> split(const std::string& text, char separator);
 // quotes; quotes are not stored. False when nothing was stored or a quote was
 // left open.
 bool readWord(WordStream& in, std::string& word);
+
+// The text right-aligned in `width` columns: blanks before it; a longer text
+// whole.
+std::string rightAligned(const std::string& text, std::size_t width);
 
 // The four bytes in reverse order.
 std::uint32_t swapBytes32(std::uint32_t value);

@@ -117,6 +117,13 @@ TEST(StringUtil, ReadWordCases) {
   }
 }
 
+TEST(StringUtil, RightAligned) {
+  EXPECT_EQ(rightAligned("'a'", 6), "   'a'");
+  EXPECT_EQ(rightAligned("exact", 5), "exact");
+  EXPECT_EQ(rightAligned("longer text", 4), "longer text");
+  EXPECT_EQ(rightAligned("", 2), "  ");
+}
+
 TEST(StringUtil, SwapBytes32) {
   EXPECT_EQ(swapBytes32(0x11223344u), 0x44332211u);
   EXPECT_EQ(swapBytes32(0x000000FFu), 0xFF000000u);
