@@ -6,6 +6,7 @@
 #include "FileHandle.h"
 #include "Message.h"
 #include "StringUtil.h"
+#include "SymbolWalk.h"
 #include "Trace.h"
 #include "TextStream.h"
 
@@ -151,16 +152,15 @@ void Coff::layOut() {
 
 void Coff::fixupAuxFcns() {
   const bool tracing = Trace::isOn(Trace::declare("Coff::fixupAuxFcns"));
-  for (std::size_t i = 0; i < cSymTbl.size(); i += cSymTbl[i].sym.n_numaux + std::size_t{1}) {
-    const CoffSymbol& sym = cSymTbl[i].sym;
-    if (auxKindOf(sym) != AuxFcn || i + 1 >= cSymTbl.size()) continue;
+  for (auto [i, sym, auxEntries] : symbolsOf(cSymTbl)) {
+    if (auxEntries.empty() || auxKindOf(sym) != AuxFcn) continue;
     // A function in no section (undefined, absolute) has no lines to point at.
     const auto section = cScnNum.find(sym.n_scnum);
     if (section == cScnNum.end()) continue;
     const CoffScnHdr* hdr = findIn(cScnHdr, section->second);
     const auto* lines = findIn(cLineNum, section->second);
     if (!hdr || !lines) continue;
-    CoffAuxFcn& aux = cSymTbl[i + 1].fcn;
+    CoffAuxFcn& aux = auxEntries.front().fcn;
     for (std::size_t k = 0; k < lines->size(); ++k) {
       const CoffLineNum& line = (*lines)[k];
       if (!isLineFcnStart(line) || line.l_fcnndx != i) continue;

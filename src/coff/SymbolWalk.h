@@ -1,6 +1,8 @@
 // The one walk over a symbol table: each symbol in table order with its
-// index and the aux entries that follow it. The step from one symbol to the
-// next is 1 + n_numaux, but never past the table's end: a symbol whose
+// index and the aux entries that follow it, taken as the reader takes them.
+// A symbol whose aux kind is none has no aux entries, whatever its n_numaux
+// says: the next entry is a symbol of its own. Any other symbol steps over
+// 1 + n_numaux entries, but never past the table's end: a symbol whose
 // n_numaux claims more entries than the table holds gets the entries that are
 // there, and the walk ends with it.
 //
@@ -18,11 +20,14 @@
 #include <type_traits>
 #include <vector>
 
-// Aux entries that really follow the symbol at `index`: n_numaux, cut at the
-// table's end. `index` must be inside the table.
+// Aux entries that really follow the symbol at `index`: none when its aux
+// kind is none, else n_numaux cut at the table's end. `index` must be inside
+// the table.
 inline std::size_t boundedAuxCount(std::span<const CoffSymEntry> table, std::size_t index) {
+  const CoffSymbol& sym = table[index].sym;
+  if (sym.n_numaux == 0 || auxKindOf(sym) == AuxNone) return 0;
   const std::size_t following = table.size() - index - 1;
-  return std::min<std::size_t>(table[index].sym.n_numaux, following);
+  return std::min<std::size_t>(sym.n_numaux, following);
 }
 
 // Entry is CoffSymEntry (writable walk) or const CoffSymEntry.
@@ -39,21 +44,26 @@ class SymbolWalk {
 
   class Iterator {
    public:
-    Iterator(std::span<Entry> table, std::size_t index) : cTable(table), cIndex(index) {}
+    Iterator(std::span<Entry> table, std::size_t index)
+        : cTable(table), cIndex(index), cAuxCount(auxCountAt(index)) {}
     Item operator*() const {
-      return Item{cIndex, cTable[cIndex].sym, cTable.subspan(cIndex + 1, auxCount())};
+      return Item{cIndex, cTable[cIndex].sym, cTable.subspan(cIndex + 1, cAuxCount)};
     }
     Iterator& operator++() {
-      cIndex += 1 + auxCount();
+      cIndex += 1 + cAuxCount;
+      cAuxCount = auxCountAt(cIndex);
       return *this;
     }
     bool operator==(const Iterator& other) const { return cIndex == other.cIndex; }
 
    private:
-    std::size_t auxCount() const { return boundedAuxCount(cTable, cIndex); }
+    std::size_t auxCountAt(std::size_t index) const {
+      return index < cTable.size() ? boundedAuxCount(cTable, index) : 0;
+    }
 
     std::span<Entry> cTable;
     std::size_t cIndex;
+    std::size_t cAuxCount;  // of the symbol at cIndex, worked out once
   };
 
   explicit SymbolWalk(std::span<Entry> table) : cTable(table) {}

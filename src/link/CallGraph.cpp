@@ -20,9 +20,11 @@ constexpr std::uint32_t kIndirectCall = 0xFFFFFFFF;
 
 bool isDefinedFunction(const CoffSymbol& sym) { return isFunction(sym) && !isUndefinedExtern(sym); }
 
-// The function's activation-record section number; 0 when it has none.
-std::int16_t actRecSectionOf(std::span<const CoffSymEntry> aux) {
-  return aux.empty() ? 0 : aux[0].fcn.x_actscnum;
+// The function's activation-record section number; 0 when it has none. Only
+// a function entry by its kind holds one (a function of an array type has
+// an array entry).
+std::int16_t actRecSectionOf(const CoffSymbol& sym, std::span<const CoffSymEntry> aux) {
+  return aux.empty() || auxKindOf(sym) != AuxFcn ? 0 : aux[0].fcn.x_actscnum;
 }
 
 }  // namespace
@@ -49,7 +51,7 @@ void Linker::buildCallGraph() {
 void Linker::addDirectCalls(Coff& input, bool& indirectCall) {
   for (auto [index, sym, aux] : symbolsOf(input)) {
     if (!isDefinedFunction(sym)) continue;
-    CallGraphNode node{&sym, nameOf(input, sym), actRecSectionOf(aux) != 0, 0};
+    CallGraphNode node{&sym, nameOf(input, sym), actRecSectionOf(sym, aux) != 0, 0};
     // The first aux entry describes the function; the others are its calls.
     for (std::size_t k = 1; k < aux.size(); ++k) {
       const CoffAuxCalls& call = aux[k].calls;
@@ -167,7 +169,7 @@ std::set<CoffSymbol*> Linker::reachableFrom(CoffSymbol* function) const {
 void Linker::mapActRecSections() {
   for (const std::unique_ptr<Coff>& input : cCoff) {
     for (auto [index, sym, aux] : symbolsOf(*input)) {
-      const std::int16_t number = actRecSectionOf(aux);
+      const std::int16_t number = actRecSectionOf(sym, aux);
       if (!isDefinedFunction(sym) || number == 0) continue;
       // A number that names no section of the input (the section was
       // removed as empty) gives the function no record to place.

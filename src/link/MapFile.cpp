@@ -168,8 +168,9 @@ void collectSymbols(const Coff& output, Rows& rows) {
     std::string name = Coff::getName(sym, output.cStringTbl);
     if (name == ".file") {
       open.push_back(static_cast<std::uint32_t>(rows.files.size()));
-      rows.files.push_back(aux.empty() ? std::string()
-                                       : Coff::getName(aux[0].file, output.cStringTbl));
+      // Only a file entry by its kind holds a file name.
+      const bool named = !aux.empty() && auxKindOf(sym) == AuxFile;
+      rows.files.push_back(named ? Coff::getName(aux[0].file, output.cStringTbl) : std::string());
     } else if (name == ".eof" && !open.empty()) {
       open.pop_back();
     }

@@ -88,6 +88,7 @@ bool Linker::hasOverlayFunctions() {
   for (const auto& input : cCoff) {
     for (const auto& [index, sym, aux] : symbolsOf(std::as_const(*input))) {
       if (!isFunction(sym) || isUndefinedExtern(sym) || aux.empty()) continue;
+      if (auxKindOf(sym) != AuxFcn) continue;  // a function of an array type
       // The function's locals are overlaid: they live in an activation record.
       if (aux[0].fcn.x_actscnum != 0) return true;
     }

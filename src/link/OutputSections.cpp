@@ -75,8 +75,10 @@ std::uint32_t appendInputSymbols(const Coff& input, std::uint32_t base,
   for (const auto& [index, inSym, inAux] : symbolsOf(input)) {
     CoffSymEntry entry{};
     entry.sym = inSym;
-    // A count the table cannot hold is cut, so that the next input's
-    // symbols are not read as this symbol's aux entries.
+    // The count is the aux entries the walk gave the symbol: one the table
+    // cannot hold is cut, so that the next input's symbols are not read as
+    // this symbol's aux entries, and a symbol whose aux kind is none gets 0,
+    // so that the symbols behind it read back as symbols.
     entry.sym.n_numaux = static_cast<std::uint8_t>(inAux.size());
     if (inSym.n_scnum > 0) {
       const auto inName = input.cScnNum.find(inSym.n_scnum);

@@ -89,17 +89,18 @@ std::vector<std::int32_t> Linker::replaceStringTbl(Coff& input, const StringOffs
   }
   for (auto [index, sym, aux] : symbolsOf(input)) {
     const std::string name = Coff::getName(sym, input.cStringTbl);
-    // A ".file" symbol names its source file in the aux entry behind it; one
-    // without an aux entry, or with the empty name (offset 0, the table's
-    // length word), has no file name to move.
-    if (name == ".file" && !aux.empty() && aux.front().file.x_offset != 0) {
+    // A source-file symbol names its file in the aux entry behind it, when
+    // that entry is a file entry by its kind (the symbol's class, not its
+    // name); the empty name (offset 0, the table's length word) has no file
+    // name to move.
+    if (!aux.empty() && auxKindOf(sym) == AuxFile && aux.front().file.x_offset != 0) {
       CoffAuxFile& file = aux.front().file;
       const std::string source = Coff::getName(file, input.cStringTbl);
       file.x_offset = static_cast<std::uint32_t>(offsets.at(source));
       if (tracing) standardOutput() << "  file '" << source << "' -> " << file.x_offset << endLine;
     }
-    // A name held in the string table moves to the merged offset, the
-    // ".file" symbol's own name too when it is held there.
+    // A name held in the string table moves to the merged offset, a
+    // source-file symbol's own name too when it is held there.
     if (isSymNameInStringTbl(sym)) {
       sym._n_offset = static_cast<std::uint32_t>(offsets.at(name));
       if (tracing) standardOutput() << "  symbol '" << name << "' -> " << sym._n_offset << endLine;

@@ -161,6 +161,21 @@ TEST_F(CoffWrite, AuxEntriesBeforeAFunctionKeepTheIndex) {
   EXPECT_EQ(val(coff.cSymTbl[5].fcn.x_lnnoptr), 38u + 40u + 4u + 16u);
 }
 
+TEST_F(CoffWrite, SymbolWithoutAuxKindLeavesTheFunctionBehindItASymbol) {
+  // "x" claims one aux entry but has no aux kind: "_f" behind it is a
+  // symbol, as the reader takes it, and its line pointer is set.
+  Coff coff;
+  addSection(coff, 1, ".code", 0x20, 4, 0, 0);
+  coff.cLineNum[".code"] = {CoffLineNum{0, 1, 0, 1, 1}};
+  addEntry(coff, symbolEntry("x", 0, 1, 0, 2, 1));
+  CoffSymEntry aux{};
+  addEntry(coff, symbolEntry("_f", 0, 1, 0x40, 2, 1));
+  addEntry(coff, aux, AuxFcn);
+  coff.preWrite();
+  EXPECT_EQ(val(coff.cScnHdr.at(".code").s_lnnoptr), 38u + 40u + 4u);
+  EXPECT_EQ(val(coff.cSymTbl[2].fcn.x_lnnoptr), 38u + 40u + 4u);
+}
+
 TEST_F(CoffWrite, TracesOfTheLayout) {
   Coff coff = layoutExample();
   Trace::set("Coff::preWrite", 1);

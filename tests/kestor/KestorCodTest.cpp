@@ -372,4 +372,32 @@ TEST(KestorCod, TheSameSourceTwiceGetsTwoFileNumbers) {
   EXPECT_EQ(checkCod(readFile(dir.file("app.cod")), expected), std::vector<std::string>{});
 }
 
+TEST(KestorCod, SourceBehindASymbolWithoutAuxKindIsListed) {
+  // "flag" claims one aux entry but has no aux kind: the ".file" entry
+  // behind it is a symbol of its own and its source is listed.
+  ObjectBuilder object = linkedObject(kVelmo);
+  auto& code = object.section(".code", 0x20, 0).data({0x12, 0x30});
+  object.symbol("flag", 0, -1, 0, 2).setNumAux(1);
+  const std::uint32_t file = addFile(object, "main.asm").index();
+  addEof(object);
+  addEnd(object);
+  code.line(file, 1, 0, 0, 0);
+  TempDir dir;
+  writeFile(dir.file("app.out"), object.bytes());
+  writeFile(dir.file("main.asm"), "m\n");
+  EXPECT_EQ(kestor(dir.path(), {"/p", "XT1110", "app.out"}).status, 0);
+  EXPECT_EQ(maskedListing(readFile(dir.file("app.lst"))),
+            firstHeader() + row("000000", "3012", "MOVLW     0x12", "m", "main.asm"));
+  ExpectedCod expected;
+  expected.source = "app.cod";
+  expected.processor = "XT1110";
+  expected.code = {{0, 0x12}, {1, 0x30}};
+  expected.sourceNames = {"main.asm"};
+  std::vector<CodLine> lines = headerLines();
+  lines.push_back({0, 0x80, 1, 0});
+  expected.lines = {lines};
+  expected.maps = {{{0, 1}}};
+  EXPECT_EQ(checkCod(readFile(dir.file("app.cod")), expected), std::vector<std::string>{});
+}
+
 }  // namespace

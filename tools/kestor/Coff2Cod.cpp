@@ -130,8 +130,10 @@ bool Coff2Cod::createRawDataAndMemoryMap(Coff& coff) {
 
 bool Coff2Cod::createSourceFileInfo(Coff& coff) {
   const std::size_t entries = std::min(coff.cSymTbl.size(), coff.cAuxKind.size());
-  for (std::size_t i = 0; i < entries; i += 1 + std::size_t{coff.cSymTbl[i].sym.n_numaux}) {
-    if (coff.cSymTbl[i].sym.n_sclass != 103) continue;
+  // Symbols as the reader took them: a symbol whose aux kind is none has
+  // none, and the entry behind it is a symbol of its own.
+  for (std::size_t i = 0; i < entries; ++i) {
+    if (coff.cAuxKind[i] != AuxNone || coff.cSymTbl[i].sym.n_sclass != 103) continue;
     const CoffAuxFile* aux = fileAux(coff, static_cast<std::uint32_t>(i));
     if (!aux || (aux->x_flags & 1) != 0) continue;
     const std::string name = Coff::getName(*aux, coff.cStringTbl);

@@ -9,8 +9,18 @@
 
 namespace {
 
+// A source-file symbol: its aux entries are of a kind.
 CoffSymEntry symbolWithAux(std::uint8_t numAux) {
   CoffSymEntry entry{};
+  entry.sym.n_sclass = 103;
+  entry.sym.n_numaux = numAux;
+  return entry;
+}
+
+// A symbol whose n_numaux claims entries that its aux kind (none) denies.
+CoffSymEntry symbolWithoutAuxKind(std::uint8_t numAux) {
+  CoffSymEntry entry{};
+  entry.sym.n_sclass = 2;
   entry.sym.n_numaux = numAux;
   return entry;
 }
@@ -26,6 +36,14 @@ TEST(SymbolWalk, YieldsEachSymbolWithItsAuxEntries) {
   std::vector<CoffSymEntry> table{symbolWithAux(1), {}, symbolWithAux(0), symbolWithAux(2), {}, {}};
   using Items = std::vector<std::pair<std::size_t, std::size_t>>;
   EXPECT_EQ(walk(table), (Items{{0, 1}, {2, 0}, {3, 2}}));
+}
+
+TEST(SymbolWalk, SymbolWithoutAuxKindHasNoAuxEntries) {
+  // As the reader takes them: the entries behind such a symbol are symbols.
+  std::vector<CoffSymEntry> table{symbolWithoutAuxKind(1), symbolWithoutAuxKind(3),
+                                  symbolWithAux(1), {}, symbolWithoutAuxKind(255)};
+  using Items = std::vector<std::pair<std::size_t, std::size_t>>;
+  EXPECT_EQ(walk(table), (Items{{0, 0}, {1, 0}, {2, 1}, {4, 0}}));
 }
 
 TEST(SymbolWalk, EmptyTableYieldsNothing) { EXPECT_TRUE(walk({}).empty()); }
