@@ -2,6 +2,7 @@
 // the phases; this file only orders them and says what each stage leaves.
 #include "Linker.h"
 #include "Parser.h"
+#include "Platform.h"
 #include "StackReport.h"
 
 bool Linker::link(std::string& error) {
@@ -72,6 +73,7 @@ bool Linker::link(std::string& error) {
   // The output object's model is complete: lay it out once, check, write.
   cOutput.preWrite();
   if (!cOutput.verify()) {
+    platform::internalFault("cOutput.verify()", __FILE__, __LINE__);
     error = "Internal Coff output file is corrupt.";
     return false;
   }

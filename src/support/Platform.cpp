@@ -237,4 +237,14 @@ void checkFailed(const char* condition, const char* file, int line) {
 #endif
 }
 
+void internalFault(const char* what, const char* file, int line) {
+#ifdef VARNEL_FUZZ_BUILD
+  checkFailed(what, file, line);
+#else
+  static_cast<void>(what);
+  static_cast<void>(file);
+  static_cast<void>(line);
+#endif
+}
+
 }  // namespace platform

@@ -83,6 +83,12 @@ bool writeAll(std::FILE* file, const void* data, std::size_t size);
 // Ends the process after an internal check failed. Never returns.
 [[noreturn]] void checkFailed(const char* condition, const char* file, int line);
 
+// A fault of the program's own making that a normal build reports as an
+// error of its own (such as an output that fails its check): there it
+// returns, and the caller reports. A fuzz build ends the process as at a
+// failed check, so that the fuzzer keeps the input.
+void internalFault(const char* what, const char* file, int line);
+
 }  // namespace platform
 
 // An always-on internal check: prints the condition, source file and line and

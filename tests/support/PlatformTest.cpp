@@ -161,4 +161,10 @@ TEST(PlatformDeathTest, FailedCheckNamesConditionFileAndLine) {
               "Assertion failed: 1 == 2, file .*PlatformTest.cpp, line [0-9]+");
 }
 
+TEST(Platform, InternalFaultReturnsInANormalBuild) {
+  // The caller goes on to report the fault as an error of its own.
+  platform::internalFault("output check", __FILE__, __LINE__);
+  SUCCEED();
+}
+
 }  // namespace
