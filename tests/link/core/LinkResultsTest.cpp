@@ -422,18 +422,16 @@ std::string symbolRecord(const std::string& name, std::int16_t scnum, std::int8_
 }
 
 TEST(MemberImport, AMemberIsNeverImportedTwice) {
-  // The library's index finds "hid" in an entry that the member's symbol "x"
-  // claims as its aux entry, so the link never sees "hid" defined: the
-  // member comes in once (although it references "hid" itself) and the
-  // reference stays without a definition.
+  // The member's symbol "x" claims one aux entry but has no aux kind, so
+  // "hid" behind it is a symbol, as the index finds it: the member comes in
+  // once (although it references "hid" itself) and defines "hid".
   ObjectBuilder member = module("s", {"f"}, {"hid"});
-  member.symbol("x", 0, 0, 0, kExternal).auxRaw(symbolRecord("hid", 1, kExternal));
-  const LinkRun run =
-      linkVelmo({objectFile("a.o", module("text", {"main"}, {"hid"})),
-                 libraryFile("x.lib", library({{"m.o", member}}))},
-                {"a.o", "x.lib"});
-  EXPECT_EQ(run.result.output, "Error - could not find definition of symbol 'hid' in file './a.o'.\n");
-  EXPECT_EQ(run.result.status, 1);
+  member.symbol("x", 0, -1, 0, kExternal).auxRaw(symbolRecord("hid", 1, kExternal));
+  const ObjectImage out =
+      outputOf(linkVelmo({objectFile("a.o", module("text", {"main"}, {"hid"})),
+                          libraryFile("x.lib", library({{"m.o", member}}))},
+                         {"a.o", "x.lib"}));
+  EXPECT_EQ(out.section("s").size, 2u);
 }
 
 TEST(StringTables, OneMergedTableInByteOrderThenTheLongDefinedNames) {

@@ -143,7 +143,7 @@ TEST_F(StackReport, BuiltFromTheSymbolTables) {
   auto& code = main.section(".code", 0x20);
   code.data({0, 0, 0, 0});
   main.symbol(".file", 0, -2, 0, 103).auxFile("main.c");
-  main.symbol("_main", 0x100, code, 0x20, 2).auxFcn({.size = 4});
+  main.symbol("_main", 0x100, code, 0x40, 2).auxFcn({.size = 4});
   main.symbol(".bf", 0x100, code, 0, 101).auxBobf({});
   main.symbol(".ef", 0x110, code, 0, 101).auxEobf({});
   main.symbol("_helper", 0x200, code, 0x20, 3);
