@@ -19,6 +19,7 @@ class Verifier {
     checkSymbolSections();
     checkSymbolNames();
     checkSectionNames();
+    checkEmptySectionNames();
     checkRelocations();
     checkAuxIndices();
     checkLineNumbers();
@@ -73,6 +74,16 @@ class Verifier {
         report();
       }
       ++k;
+    }
+  }
+
+  // A name field that begins with a NUL byte and is no string offset names
+  // nothing: the section could be neither placed nor written back.
+  void checkEmptySectionNames() {
+    for (const auto& [number, name] : c.cScnNum) {
+      if (!name.empty()) continue;
+      start() << " section number " << number << " has an empty name.";
+      report();
     }
   }
 

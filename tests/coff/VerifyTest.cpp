@@ -1,4 +1,4 @@
-// The consistency check: each of its seven checks, their messages and order.
+// The consistency check: each of its checks, their messages and order.
 #include "CoffFile.h"
 #include "CoffTestUtil.h"
 #include "Message.h"
@@ -71,6 +71,23 @@ TEST_F(CoffVerify, NameOffsets) {
   EXPECT_EQ(check(coff, false),
             "Error - Coff file 'v.o' symbol[1] has an invalid n_offset.\n"
             "Error - Coff file 'v.o' section[1] has an invalid s_offset.\n");
+}
+
+TEST_F(CoffVerify, SectionsOfAnEmptyNameByNumber) {
+  // Name fields that begin with a NUL byte but hold no string offset.
+  Coff coff = consistent();
+  CoffScnHdr hdr{};
+  hdr._s_name[1] = 'n';
+  coff.cScnHdr[""] = hdr;
+  coff.cScnNum[3] = "";
+  coff.cScnNum[4] = "";
+  coff.cScnHdr[".c"] = CoffScnHdr{};
+  std::memcpy(coff.cScnHdr[".c"]._s_name, ".c", 2);
+  coff.cScnNum[5] = ".c";
+  EXPECT_EQ(check(coff, false),
+            "Error - Coff file 'v.o' section number 3 has an empty name.\n"
+            "Error - Coff file 'v.o' section number 4 has an empty name.\n"
+            "Error - Coff file 'v.o', cScnHdr.size() != cScnNum.size() . \n");
 }
 
 TEST_F(CoffVerify, RelocationSymbolIndices) {
