@@ -176,6 +176,11 @@ class Linker final : public ParserClient {
   void writeErrorMapFile();
   bool buildOutputScnNum(std::string& error);
   bool buildOutputSymbolTbl(std::string& error);
+  // A symbol's n_scnum is a signed 16-bit number.
+  static constexpr std::int32_t kLargestSymbolScnNum = 32767;
+  // False when a symbol would stand in an output section numbered beyond
+  // what its n_scnum can hold.
+  bool checkSymbolScnNums(std::string& error) const;
   bool buildOutputRawData(std::string& error);
   // Copies one input's bytes of a section to their place in the output
   // section.
@@ -300,7 +305,10 @@ class Linker final : public ParserClient {
                     std::string& error) const;
   // Steps of the placement phase (Placement.cpp).
   bool placeAbsoluteSections(std::string& error);
+  bool placeRelocatableSections(std::string& error);
   bool checkLinkerSectionNames(std::string& error) const;
+  // False when an input section bears the name of a fill section.
+  bool checkFillSectionNames(std::string& error) const;
   bool placeAssignedSections(const std::set<std::string>& images, std::string& error);
   bool placeAssignedSection(const SectionDesc& statement, bool isImage, std::string& error);
   bool placeUnassignedSections(const std::set<std::string>& images, std::string& error);

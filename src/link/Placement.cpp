@@ -17,6 +17,15 @@ std::string unknownTypeMessage(const std::string& scnName) {
   return "unknown section type for section '" + scnName + "'.";
 }
 
+std::string madeByLinkerMessage(const std::string& scnName) {
+  return "section '" + scnName + "' of an input file has the name of a section that the "
+         "linker makes.";
+}
+
+void countHole(void* count, const std::string&, std::uint32_t, std::uint32_t, const std::string&) {
+  ++*static_cast<std::uint32_t*>(count);
+}
+
 bool isProgramKind(Coff::ScnType kind) { return kind == Coff::code || kind == Coff::romdata; }
 bool isDataKind(Coff::ScnType kind) { return kind == Coff::idata || kind == Coff::udata; }
 
@@ -38,7 +47,12 @@ bool Linker::mapSections(std::string& error) {
   if (!placeAbsoluteSections(error)) return false;
   // Absolute objects bring every address with them: no stack, no .cinit
   // table, no images and nothing relocatable is placed.
-  if (absoluteMode) return true;
+  if (!absoluteMode && !placeRelocatableSections(error)) return false;
+  // The unused program addresses are known, and with them the fill sections.
+  return checkFillSectionNames(error);
+}
+
+bool Linker::placeRelocatableSections(std::string& error) {
   if (!checkLinkerSectionNames(error)) return false;
   if (isStackAssigned() && !allocateStack(error)) return false;
   const bool cinitAssigned = findCinitSectionDesc();
@@ -112,8 +126,22 @@ bool Linker::checkLinkerSectionNames(std::string& error) const {
   made.push_back(cCinitScnName);
   for (const std::string& name : made) {
     if (cSections.isFromInput(name)) {
-      error = "section '" + name + "' of an input file has the name of a section that the "
-              "linker makes.";
+      error = madeByLinkerMessage(name);
+      return false;
+    }
+  }
+  return true;
+}
+
+// Every unused range of a code page with a fill becomes a section ".fill_"
+// and its number, from 1 on.
+bool Linker::checkFillSectionNames(std::string& error) const {
+  std::uint32_t fills = 0;
+  for (const Memory& page : cCodePage) page.forEachUnallocated(&countHole, &fills);
+  for (std::uint32_t k = 1; k <= fills; ++k) {
+    const std::string name = ".fill_" + std::to_string(k);
+    if (cSections.isFromInput(name)) {
+      error = madeByLinkerMessage(name);
       return false;
     }
   }

@@ -225,6 +225,85 @@ std::vector<LinkCase> symbolCases() {
   };
 }
 
+// The linker names the section of each unused range of a FILL code page
+// ".fill_" and its number from 1 on; an input section may not bear one of
+// those names, in absolute mode neither.
+std::vector<LinkCase> fillNameCases() {
+  const std::string fillScript =
+      "CODEPAGE   NAME=vectors START=0x0   END=0x4    PROTECTED\n"
+      "CODEPAGE   NAME=page0   START=0x5   END=0x7FF  FILL=0x3FFF\n"
+      "DATABANK   NAME=gpr0    START=0x20  END=0x6F\n";
+  const std::string absoluteScript =
+      "CODEPAGE   NAME=vectors START=0x0   END=0x1F   PROTECTED FILL=0x3FFF\n"
+      "CODEPAGE   NAME=page0   START=0x20  END=0x7FF\n"
+      "DATABANK   NAME=gpr0    START=0x20  END=0x6F\n";
+  ObjectBuilder absolute = object(kXT1220, kAbsoluteObject);
+  absolute.section(".fill_1", kCode | kAbs, 0x10).data({0x00, 0x00});
+  return {
+      oneObject("input section of a fill section name", sectionObject(".fill_1", kCode),
+                "section '.fill_1' of an input file has the name of a section that the linker "
+                "makes.",
+                fillScript),
+      oneObject("absolute input section of a fill section name", absolute,
+                "section '.fill_1' of an input file has the name of a section that the linker "
+                "makes.",
+                absoluteScript),
+      // One unused range: the linker makes ".fill_1" only.
+      {"input section named like a fill section the link does not make",
+       {objectFile("a.o", sectionObject(".fill_2", kCode)), scriptFile(fillScript)},
+       kLinkA,
+       "",
+       0},
+      {"input section of a fill section name without FILL",
+       {objectFile("a.o", sectionObject(".fill_1", kCode)), scriptFile(kVelmoScript)},
+       kLinkA,
+       "",
+       0},
+  };
+}
+
+// A section whose name field begins with a NUL byte but is not a string
+// offset (bytes 1 to 3 not all zero) has an empty name: the input is refused,
+// whether an object file or an imported library member, whatever its kind.
+std::vector<LinkCase> emptyNameCases() {
+  struct Kind {
+    const char* title;
+    std::uint32_t flags;
+  };
+  const Kind kinds[] = {{"code", kCode},
+                        {"initialized data", kIData},
+                        {"uninitialized data", kUData},
+                        {"rom data", kRomData},
+                        {"activation record", kActRec}};
+  auto withEmptyName = [](ObjectBuilder obj, std::uint32_t flags) {
+    auto& scn = obj.section("e", flags);
+    if ((flags & kUData) != 0) {
+      scn.size(2);
+    } else {
+      scn.data({0x00, 0x00});
+    }
+    scn.setNameField(std::string("\0nm\0\0\0\0\0", 8));
+    return obj;
+  };
+  std::vector<LinkCase> cases;
+  for (const Kind& kind : kinds) {
+    cases.push_back(oneObject(std::string("section of an empty name in an object, ") + kind.title,
+                              withEmptyName(codeObject("f"), kind.flags),
+                              "Coff file './a.o' section number 2 has an empty name."));
+    LibraryBuilder lib;
+    lib.member("m.o", withEmptyName(codeObject("f"), kind.flags));
+    cases.push_back(
+        {std::string("section of an empty name in a library member, ") + kind.title,
+         {objectFile("a.o", withSymbol(codeObject("main"), "f", 0)), libraryFile("x.lib", lib),
+          scriptFile(std::string(kVelmoScript) + "LIBPATH .\n")},
+         {"/q", "/p", "xt1220", "link.lkr", "a.o", "x.lib"},
+         "Error - Coff file 'm.o' section number 2 has an empty name.\n"
+         "Error - Could not build member 'm.o' in library file './x.lib'. \n",
+         1});
+  }
+  return cases;
+}
+
 INSTANTIATE_TEST_SUITE_P(Inputs, LinkCaseTest, ::testing::ValuesIn(inputCases()), caseName);
 INSTANTIATE_TEST_SUITE_P(Processor, LinkCaseTest, ::testing::ValuesIn(processorCases()),
                          caseName);
@@ -235,6 +314,10 @@ INSTANTIATE_TEST_SUITE_P(SectionTables, LinkCaseTest, ::testing::ValuesIn(sectio
 INSTANTIATE_TEST_SUITE_P(Attributes, LinkCaseTest, ::testing::ValuesIn(attributeCases()),
                          caseName);
 INSTANTIATE_TEST_SUITE_P(Symbols, LinkCaseTest, ::testing::ValuesIn(symbolCases()), caseName);
+INSTANTIATE_TEST_SUITE_P(FillNames, LinkCaseTest, ::testing::ValuesIn(fillNameCases()),
+                         caseName);
+INSTANTIATE_TEST_SUITE_P(EmptyNames, LinkCaseTest, ::testing::ValuesIn(emptyNameCases()),
+                         caseName);
 
 }  // namespace
 }  // namespace linktest
