@@ -4,7 +4,9 @@
 // shifted and the /z symbols added behind them.
 #include <deque>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "Linker.h"
 #include "OutputTables.h"
@@ -112,7 +114,7 @@ std::uint32_t appendInputSymbols(const Coff& input, std::uint32_t base,
 
 }  // namespace
 
-bool Linker::buildOutputScnNum(std::string&) {
+bool Linker::buildOutputScnNum(std::string& error) {
   // Room for every name at once: grown name by name, the table would hold
   // its old and new storage together near the link's peak.
   std::size_t names = 2;                                               // .cinit and the stack
@@ -135,6 +137,32 @@ bool Linker::buildOutputScnNum(std::string&) {
     for (const auto& [number, name] : cOutput.cScnNum) {
       standardOutput() << "Linker::buildOutputScnNum() - cOutput.cScnNum[" << number << "]='"
                        << name << "'" << endLine;
+    }
+  }
+  return checkSymbolScnNums(error);
+}
+
+bool Linker::checkSymbolScnNums(std::string& error) const {
+  if (cStrip || cOutput.cScnNum.size() <= std::size_t{kLargestSymbolScnNum}) return true;
+  // Only the sections numbered beyond what a symbol can hold are looked for.
+  std::unordered_map<std::string_view, std::int32_t> beyond;
+  for (const auto& [number, name] : cOutput.cScnNum) {
+    if (number > kLargestSymbolScnNum) beyond.emplace(name, number);
+  }
+  for (const auto& input : cCoff) {
+    for (const auto& [index, sym, aux] : symbolsOf(std::as_const(*input))) {
+      if (sym.n_scnum <= 0) continue;
+      const auto scnName = input->cScnNum.find(sym.n_scnum);
+      if (scnName == input->cScnNum.end()) continue;
+      const auto number = beyond.find(scnName->second);
+      if (number == beyond.end()) continue;
+      error = "the output has " + std::to_string(cOutput.cScnNum.size()) +
+              " sections, but symbol '" + Coff::getName(sym, input->cStringTbl) +
+              "' of file '" + input->cName + "' lies in section '" + scnName->second +
+              "', number " + std::to_string(number->second) +
+              ": a symbol's section number can hold at most " +
+              std::to_string(kLargestSymbolScnNum) + ".";
+      return false;
     }
   }
   return true;

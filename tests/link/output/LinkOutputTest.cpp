@@ -324,5 +324,32 @@ TEST(LinkOutput, MapFileCutShortByAFullDiskIsAnError) {
   EXPECT_EQ(result.status, 1);
 }
 
+// A symbol's section number is a signed 16-bit number. a.o's 32767 empty
+// data sections, b.o's "v" and .cinit make 32769 output sections: b.o's
+// symbol in "v" is refused, once, when b.o follows a.o ("v" is number
+// 32768), and links when b.o comes first ("v" is number 1).
+TEST(LinkOutput, SymbolSectionNumbersBeyondWhatTheFieldHolds) {
+  ObjectBuilder a = object();
+  for (int k = 1; k <= 32767; ++k) a.section("u" + std::to_string(k), kUData).size(0);
+  ObjectBuilder b = object();
+  auto& v = b.section("v", kUData);
+  v.size(2);
+  b.symbol("last", 0, v, 0, kExternal);
+  const std::vector<InputFile> files = {objectFile("a.o", a), objectFile("b.o", b),
+                                        scriptFile(kVelmoScript)};
+  expectLink({"symbol beyond",
+              files,
+              {"/q", "/p", "xt1220", "link.lkr", "a.o", "b.o"},
+              "Error - the output has 32769 sections, but symbol 'last' of file './b.o' lies in "
+              "section 'v', number 32768: a symbol's section number can hold at most 32767.\n",
+              1});
+  const LinkRun run =
+      expectLink({"symbol within", files, {"/q", "/p", "xt1220", "link.lkr", "b.o", "a.o"}, "", 0});
+  std::unique_ptr<Coff> out = Coff::make(run.file("a.out"));
+  ASSERT_TRUE(out);
+  EXPECT_EQ(out->cScnNum.size(), 32769u);
+  EXPECT_EQ(out->cScnNum.at(1), "v");
+}
+
 }  // namespace
 }  // namespace linktest
