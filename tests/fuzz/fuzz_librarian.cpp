@@ -173,7 +173,8 @@ void createAndUse(std::uint8_t control, const std::vector<std::string>& objects)
   const testsupport::TempDir& dir = workDirectory();
   std::vector<std::string> names;
   std::vector<std::string> images;  // as the library must hold them
-  bool valid = !objects.empty();
+  if (objects.empty()) return;
+  bool valid = true;
   for (std::size_t i = 0; i < objects.size(); ++i) {
     names.push_back("m" + std::to_string(i) + ".o");
     testsupport::writeFile(dir.file(names.back()), objects[i]);

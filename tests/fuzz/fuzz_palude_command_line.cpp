@@ -41,6 +41,11 @@ namespace {
 
 using Memory = std::map<std::uint32_t, std::uint8_t>;
 
+// Sections without bytes in the file are held as zeros of their size: a
+// few header bytes can ask for megabytes of image, which would only make
+// each run slow. Objects are converted up to what a target's memory holds.
+constexpr std::size_t kMaxImageBytes = std::size_t{1} << 16;
+
 // The directory the conversion runs in, entered once.
 const testsupport::TempDir& workDirectory() {
   static const testsupport::TempDir dir;
@@ -118,6 +123,9 @@ void convert(const PaludeOptions& options) {
     return;
   }
   if (options.format == INHX8S && coff->cOptHdr.rom_width_bits == 8) return;
+  std::size_t imageBytes = 0;
+  for (const CoffSectionView& view : contents) imageBytes += view.bytes.size();
+  if (imageBytes > kMaxImageBytes) return;
   Hex hex;
   std::string error;
   if (!hex.build(*coff, contents, options.ranges, error)) return;
