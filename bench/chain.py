@@ -1,19 +1,24 @@
 #!/usr/bin/env python3
-"""Times the whole chain as a user runs it, `varnel /i` (link, listing, hex),
-on projects of 250, 500, 1,000 and 2,000 objects with a library of five times
-as many members, and in the same run the tools a user would otherwise reach
-for on ELF objects of the same counts: ld.lld, then objcopy -O ihex.
+"""Times the chain as a user runs it to build a hex file, `varnel` (link,
+then hex), on projects of 250, 500, 1,000 and 2,000 objects with a library of
+five times as many members, and in the same run the tools a user would
+otherwise reach for on ELF objects of the same counts: ld.lld, then
+objcopy -O ihex.
 
 Every object i (an XT4200 module, BRANT core, linked with the part's generic
 script) holds one code section with a function f<i> that calls the library
 function lib<5i> and the next object's function; the library's member k
 defines lib<k>, so every object pulls one member and four of five members
-stay in the library. The ELF side has the same objects, calls and archive.
+stay in the library. The ELF side has the same objects, symbols and archive
+and one relocation for each of ours: a call here is two words with a
+relocation each, so the ELF object makes two calls to each callee. Neither
+side carries line numbers, and the listing (varnel /i, which the other side
+has no counterpart for) is left out.
 
 For each size it prints the medians (processor time of the child, user +
 system, and wall time) of both sides and their ratio, the growth of the
 chain's time against the previous size, and where the chain's time goes:
-_varnel, kestor and palude run alone with the words varnel gives them.
+_varnel and palude run alone with the words varnel gives them.
 
   bench/chain.py [--bin DIR] [--runs N] [--sizes 250,500,...]
 
@@ -43,21 +48,18 @@ def words(*values):
 # ---------------------------------------------------------------- our objects
 
 def coff_module(i, count):
-    """Object i: f<i> calls lib<5i> and f<i+1>; six words, one line entry each.
-    The ".eof" symbol ends the source file for the listing."""
+    """Object i: f<i> calls lib<5i> and f<i+1>; six words, four relocations."""
     source = f"m{i}.asm"
     callees = [f"lib{5 * i}", f"f{(i + 1) % count}"]
 
     def symbols(offsets):
         entries = [coff_symbol(".file", 0, -2, 0, 103, 1, offsets), struct.pack("<II12x", offsets[source], 0),
                    coff_symbol(f"f{i}", 0, 1, 0x40, 2, 0, offsets)]
-        entries += [coff_symbol(name, 0, 0, 0, 2, 0, offsets) for name in callees]
-        return entries + [coff_symbol(".eof", 0, -2, 0, 107, 0, offsets)]
+        return entries + [coff_symbol(name, 0, 0, 0, 2, 0, offsets) for name in callees]
 
     code = words(CALL, WORD2, CALL, WORD2, RETURN, NOP)
     relocs = [(0, 3, 0, RELOC_CALL), (2, 3, 0, RELOC_CALL2), (4, 4, 0, RELOC_CALL), (6, 4, 0, RELOC_CALL2)]
-    lines = [(0, line, 2 * word, 0, 0) for word, line in enumerate((3, 3, 4, 4, 5, 6))]
-    return coff_object([(f"c{i}", 0x20, 0, len(code), code)], symbols, [source], relocs, lines,
+    return coff_object([(f"c{i}", 0x20, 0, len(code), code)], symbols, [source], relocs,
                        opt=PART_OPTIONAL_HEADER)
 
 
@@ -66,40 +68,36 @@ def coff_member(k):
 
     def symbols(offsets):
         return [coff_symbol(".file", 0, -2, 0, 103, 1, offsets), struct.pack("<II12x", offsets[source], 0),
-                coff_symbol(f"lib{k}", 0, 1, 0x40, 2, 0, offsets), coff_symbol(".eof", 0, -2, 0, 107, 0, offsets)]
+                coff_symbol(f"lib{k}", 0, 1, 0x40, 2, 0, offsets)]
 
     code = words(RETURN, NOP)
-    lines = [(0, 2, 0, 0, 0), (0, 3, 2, 0, 0)]
-    return coff_object([(f"l{k}", 0x20, 0, len(code), code)], symbols, [source], (), lines,
-                       opt=PART_OPTIONAL_HEADER)
-
-
-def module_source(i, count):
-    return (f"; module {i}\nf{i}\n        call    lib{5 * i}\n        call    f{(i + 1) % count}\n"
-            "        return\n        nop\n")
+    return coff_object([(f"l{k}", 0x20, 0, len(code), code)], symbols, [source], opt=PART_OPTIONAL_HEADER)
 
 
 # ---------------------------------------------------------------- ELF objects
 
-def elf_object(defined, callees):
-    """One x86-64 object: `defined` in .text, a call (E8 rel32) to each callee."""
+def elf_object(source, defined, callees):
+    """One x86-64 object: a file symbol, `defined` in .text, two calls (E8
+    rel32) to each callee, one relocation each."""
     elf = Elf()
-    code = b"".join(b"\xe8\0\0\0\0" for _ in callees) + b"\xc3\x90"
+    calls = [n for n in range(len(callees)) for _ in range(2)]
+    code = b"".join(b"\xe8\0\0\0\0" for _ in calls) + b"\xc3\x90"
     text = elf.add(".text", 1, 6, code, align=2)
     strtab = b"\0"
     names = []
-    for name in [defined] + callees:
+    for name in [source, defined] + callees:
         names.append(len(strtab))
         strtab += name.encode() + b"\0"
-    syms = [bytes(24), struct.pack("<IBBHQQ", names[0], 0x12, 0, text, 0, len(code))]
-    syms += [struct.pack("<IBBHQQ", offset, 0x10, 0, 0, 0, 0) for offset in names[1:]]
+    syms = [bytes(24), struct.pack("<IBBHQQ", names[0], 4, 0, 0xFFF1, 0, 0),
+            struct.pack("<IBBHQQ", names[1], 0x12, 0, text, 0, len(code))]
+    syms += [struct.pack("<IBBHQQ", offset, 0x10, 0, 0, 0, 0) for offset in names[2:]]
     symtab = len(elf.sections) + 2  # after .rela.text
-    rela = b"".join(struct.pack("<QQq", 5 * n + 1, ((2 + n) << 32) | 4, -4) for n in range(len(callees)))
+    rela = b"".join(struct.pack("<QQq", 5 * c + 1, ((3 + n) << 32) | 4, -4) for c, n in enumerate(calls))
     if callees:
         elf.add(".rela.text", 4, 0x40, rela, link=symtab, info=text, align=8, entsize=24)
     else:
         symtab -= 1
-    elf.add(".symtab", 2, 0, b"".join(syms), link=symtab + 1, info=1, align=8, entsize=24)
+    elf.add(".symtab", 2, 0, b"".join(syms), link=symtab + 1, info=2, align=8, entsize=24)
     elf.add(".strtab", 3, 0, strtab)
     return elf.bytes()
 
@@ -111,12 +109,11 @@ def make_project(here, bin_dir, count):
     members = [f"lib{k}.o" for k in range(5 * count)]
     for i, name in enumerate(objects):
         write(os.path.join(here, name), coff_module(i, count))
-        write(os.path.join(here, f"m{i}.asm"), module_source(i, count))
-        write(os.path.join(here, f"m{i}.elf.o"), elf_object(f"f{i}", [f"lib{5 * i}", f"f{(i + 1) % count}"]))
+        write(os.path.join(here, f"m{i}.elf.o"),
+              elf_object(f"m{i}.asm", f"f{i}", [f"lib{5 * i}", f"f{(i + 1) % count}"]))
     for k, name in enumerate(members):
         write(os.path.join(here, name), coff_member(k))
-        write(os.path.join(here, f"lib{k}.asm"), f"lib{k}\n        return\n        nop\n")
-        write(os.path.join(here, f"lib{k}.elf.o"), elf_object(f"lib{k}", []))
+        write(os.path.join(here, f"lib{k}.elf.o"), elf_object(f"lib{k}.asm", f"lib{k}", []))
     subprocess.run([os.path.join(bin_dir, "tobar"), "/q", "/c", "bench.lib"] + members, cwd=here, check=True)
     write(os.path.join(here, "members"), "\n".join(f"lib{k}.elf.o" for k in range(5 * count)) + "\n")
     subprocess.run(["ar", "rcs", "bench.a", "@members"], cwd=here, check=True)
@@ -136,7 +133,7 @@ def bench_size(bin_dir, work, count, runs):
     os.makedirs(here)
     objects = make_project(here, bin_dir, count)
     link = ["/q", "/p", "XT4200"] + objects + ["/l", ".", "bench.lib", "/o", "app.out"]
-    chain = median_times([os.path.join(bin_dir, "varnel")] + link + ["/i"], here, runs)
+    chain = median_times([os.path.join(bin_dir, "varnel")] + link, here, runs)
     # Theirs: one command line through the shell, so the pair is timed as one.
     theirs = median_times(["sh", "-c", "ld.lld -static -e f0 -o app.elf @objects bench.a && "
                            "objcopy -O ihex app.elf app.ihex"], here, runs)
@@ -147,8 +144,6 @@ def bench_size(bin_dir, work, count, runs):
     # Where the chain's time goes: each child alone, with the words varnel gives it.
     steps = {
         "link": median_times([os.path.join(bin_dir, "_varnel")] + link, here, runs),
-        "listing": median_times([os.path.join(bin_dir, "kestor"), "/q", "/p", "XT4200", "/i", "app.out"], here,
-                                runs),
         "hex": median_times([os.path.join(bin_dir, "palude"), "/q", "app.out"], here, runs),
     }
     shutil.rmtree(here)
@@ -161,23 +156,23 @@ def main():
     parser.add_argument("--runs", type=int, default=3, help="counted runs of each command (default 3)")
     parser.add_argument("--sizes", default="250,500,1000,2000", help="object counts")
     options = parser.parse_args()
-    programs = ["varnel", "_varnel", "kestor", "palude", "tobar"]
+    programs = ["varnel", "_varnel", "palude", "tobar"]
     bin_dir = os.path.abspath(options.bin) if options.bin else build("chain", programs)
     sizes = [int(size) for size in options.sizes.split(",")]
     work = tempfile.mkdtemp(prefix="chain_bench.")
     try:
         print(f"{os.cpu_count()} processors, load {os.getloadavg()[0]:.1f}; medians of {options.runs} runs, "
               "seconds of processor time (wall time in brackets)")
-        print(f"{'objects':>7} {'members':>7} {'varnel /i':>16} {'growth':>6} {'lld+objcopy':>16} {'ratio':>6}"
-              f"   {'link':>6} {'listing':>7} {'hex':>6}")
+        print(f"{'objects':>7} {'members':>7} {'varnel':>16} {'growth':>6} {'lld+objcopy':>16} {'ratio':>6}"
+              f"   {'link':>6} {'hex':>6}")
         previous = None
         for count in sizes:
             chain, theirs, steps = bench_size(bin_dir, work, count, options.runs)
             growth = f"{chain[0] / previous:6.2f}" if previous else f"{'':>6}"
             ratio = chain[0] / theirs[0] if theirs[0] > 0 else float("nan")
             print(f"{count:>7} {5 * count:>7} {chain[0]:7.3f} ({chain[1]:6.3f}) {growth} "
-                  f"{theirs[0]:7.3f} ({theirs[1]:6.3f}) {ratio:6.1f}   "
-                  f"{steps['link'][0]:6.3f} {steps['listing'][0]:7.3f} {steps['hex'][0]:6.3f}", flush=True)
+                  f"{theirs[0]:7.3f} ({theirs[1]:6.3f}) {ratio:6.2f}   "
+                  f"{steps['link'][0]:6.3f} {steps['hex'][0]:6.3f}", flush=True)
             previous = chain[0]
         print(f"load at the end {os.getloadavg()[0]:.1f}")
     finally:
