@@ -1,28 +1,32 @@
 #include "DebugRecord.h"
 
+#include <algorithm>
+
 namespace extract {
 
-std::string hexDigits(std::uint32_t value, int width) {
+HexDigits::HexDigits(std::uint32_t value, int width) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
-  char digits[8];
-  int count = 0;
+  const std::size_t least = kRoom - static_cast<std::size_t>(std::clamp(width, 1, static_cast<int>(kRoom)));
   do {
-    digits[count++] = kDigits[value & 0xF];
+    cDigits[--cStart] = kDigits[value & 0xF];
     value >>= 4;
   } while (value != 0);
-  std::string text(width > count ? static_cast<std::size_t>(width - count) : 0, '0');
-  while (count > 0) text.push_back(digits[--count]);
-  return text;
+  while (cStart > least) cDigits[--cStart] = '0';
 }
 
 void formatRecord(std::string& record, std::string_view address, std::string_view code, std::string_view label,
                   std::string_view source) {
-  record.clear();
-  record.reserve(address.size() + code.size() + label.size() + source.size() + 4);
-  record.append(address).append(1, ',');
-  record.append(code).append(1, ',');
-  record.append(label).append(1, ',');
-  record.append(source).append(1, '\n');
+  // One piece of storage written field by field: the record is rebuilt for
+  // every line, and its storage is kept from line to line.
+  const std::size_t length = address.size() + code.size() + label.size() + source.size() + 4;
+  record.resize(length);
+  char* out = record.data();
+  for (std::string_view field : {address, code, label}) {
+    out = std::copy(field.begin(), field.end(), out);
+    *out++ = ',';
+  }
+  out = std::copy(source.begin(), source.end(), out);
+  *out = '\n';
 }
 
 }  // namespace extract

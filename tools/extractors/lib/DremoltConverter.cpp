@@ -78,24 +78,24 @@ bool DremoltConverter::isOriginLine(const ListLine& line) const {
 
 // Code words or bytes: hexadecimal digits and blanks only, cut after the last
 // digit; anything else in the field gives no code.
-std::string DremoltConverter::codeField(const ListLine& line) const {
-  std::string field = copyChars(line.from(cColumns->cCodeField), kCodeFieldWidth);
-  std::size_t lastDigit = std::string::npos;
+std::string_view DremoltConverter::codeField(const ListLine& line) const {
+  const std::string_view field = line.rest(cColumns->cCodeField).substr(0, kCodeFieldWidth);
+  std::size_t end = 0;
   for (std::size_t i = 0; i < field.size(); ++i) {
     if (ascii::isXDigit(field[i])) {
-      lastDigit = i;
+      end = i + 1;
     } else if (field[i] != ' ') {
       return {};
     }
   }
-  return lastDigit == std::string::npos ? std::string() : field.substr(0, lastDigit + 1);
+  return field.substr(0, end);
 }
 
 // A macro line's source is marked with the prefix and suffix, after the white
 // space it starts with.
 std::string_view DremoltConverter::sourceText(const ListLine& line, bool macro) {
+  if (!macro) return line.rest(cColumns->cSource);
   const char* source = line.from(cColumns->cSource);
-  if (!macro) return source;
   const char* text = source;
   skipSpace(text);
   cMacroSource.assign(source, text).append(cOptions.cMacroPrefix).append(text).append(cOptions.cMacroSuffix);
@@ -134,13 +134,14 @@ LineOutcome DremoltConverter::convertLine(std::string_view rawLine, std::string&
   }
 
   std::optional<std::uint32_t> address;
-  std::string code;
+  std::string& code = cCode;
+  code.clear();
   if (ascii::isXDigit(line.at(0))) {
     const char* cursor = line.from(0);
     int value = 0;
     scanHex(cursor, value);
     address = static_cast<std::uint32_t>(value);
-    code = codeField(line);
+    code.assign(codeField(line));
   }
   if (hasSkippedSource(line)) return LineOutcome::Skipped;
 
@@ -158,7 +159,8 @@ LineOutcome DremoltConverter::convertLine(std::string_view rawLine, std::string&
   }
   line.trimTrailingSpace();
 
-  formatRecord(record, address ? hexDigits(*address, 8) : "", code, label, sourceText(line, macro));
+  const HexDigits addressDigits(address.value_or(0), 8);
+  formatRecord(record, address ? addressDigits.view() : "", code, label, sourceText(line, macro));
   return LineOutcome::Written;
 }
 

@@ -44,7 +44,7 @@ class DremoltConverter : public LineConverter {
   bool isMacroLine(const ListLine& line) const;
   bool hasSkippedSource(const ListLine& line) const;
   bool isOriginLine(const ListLine& line) const;
-  std::string codeField(const ListLine& line) const;
+  std::string_view codeField(const ListLine& line) const;
   std::string_view sourceText(const ListLine& line, bool macro);
 
   static const ColumnSet kCurrentColumns;
@@ -56,6 +56,7 @@ class DremoltConverter : public LineConverter {
   std::string cPreviousLine;
   // Kept from line to line, so that a line costs no allocation.
   ListLine cLine;
+  std::string cCode;
   std::string cLabel;
   std::string cMacroSource;
   int cLineCount = 0;

@@ -40,26 +40,29 @@ std::string codeBytes(std::string_view field) {
   return code;
 }
 
+// Written in place into room for the longest result (a blank after every
+// digit), then cut to what was written.
 void codeBytes(std::string_view field, std::string& code) {
-  code.clear();
-  bool anyDigit = false;
+  code.resize(2 * field.size());
+  char* const start = code.data();
+  char* out = start;
   for (char c : field) {
     if (ascii::isXDigit(c)) {
-      bool pairs = !code.empty() && ascii::isXDigit(code.back());
-      code += c;
-      if (pairs) code += ' ';
-      anyDigit = true;
+      const bool pairs = out != start && ascii::isXDigit(out[-1]);
+      *out++ = c;
+      if (pairs) *out++ = ' ';
     } else if (c != ' ') {
       break;
     }
   }
-  if (!anyDigit) {
-    code.clear();
-  } else if (code.back() == ' ') {
-    code.pop_back();
-  } else if (code.size() >= 2 && code[code.size() - 2] == ' ') {
-    code.erase(code.size() - 2, 1);
+  std::size_t length = static_cast<std::size_t>(out - start);
+  if (length > 0 && code[length - 1] == ' ') {
+    --length;
+  } else if (length >= 2 && code[length - 2] == ' ') {
+    code[length - 2] = code[length - 1];
+    --length;
   }
+  code.resize(length);
 }
 
 LineOutcome HolvrankConverter::convertLine(std::string_view rawLine, std::string& record) {
@@ -86,7 +89,8 @@ LineOutcome HolvrankConverter::convertLine(std::string_view rawLine, std::string
   }
   line.trimTrailingSpace();
 
-  formatRecord(record, address ? hexDigits(*address & 0xFFFFu, 4) : "", code, label, line.from(kSourceColumn));
+  const HexDigits addressDigits(address.value_or(0) & 0xFFFFu, 4);
+  formatRecord(record, address ? addressDigits.view() : "", code, label, line.rest(kSourceColumn));
   ++cLineCount;
   return LineOutcome::Written;
 }

@@ -10,7 +10,8 @@ ListLine::ListLine(std::string_view line) { assign(line); }
 void ListLine::assign(std::string_view line) { cText.assign(line.substr(0, line.find('\0'))); }
 
 bool ListLine::startsWith(std::string_view prefix, std::size_t col) const {
-  return col <= cText.size() && std::string_view(cText).substr(col).starts_with(prefix);
+  return col <= cText.size() && cText.size() - col >= prefix.size() &&
+         std::char_traits<char>::compare(cText.data() + col, prefix.data(), prefix.size()) == 0;
 }
 
 bool ListLine::startsWithNoCase(std::string_view prefix) const {

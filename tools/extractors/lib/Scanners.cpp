@@ -65,10 +65,14 @@ bool scanToken(const char*& cursor, std::string& token, std::string_view delimit
       token.push_back(*cursor++);
     }
   } else {
-    while (*cursor != '\0' && token.size() < maxLength &&
-           delimiters.find(*cursor) == std::string_view::npos) {
-      token.push_back(*cursor++);
+    // The run up to a delimiter goes over in one piece.
+    std::size_t length = 0;
+    while (length < maxLength && cursor[length] != '\0' &&
+           delimiters.find(cursor[length]) == std::string_view::npos) {
+      ++length;
     }
+    token.assign(cursor, length);
+    cursor += length;
   }
   return found;
 }

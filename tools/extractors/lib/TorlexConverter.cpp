@@ -30,7 +30,7 @@ LineOutcome TorlexConverter::convertLine(std::string_view rawLine, std::string& 
   ++cLineCount;
   if (cLineCount <= kHeaderLines) return LineOutcome::Skipped;
   expandTabs(asRead, -1, kExpandedLineRoom, {}, ' ', cExpanded);
-  cLine.assign(cExpanded);
+  cLine.swapIn(cExpanded);
   const ListLine& line = cLine;
   if (ascii::isAlpha(line.at(0))) return LineOutcome::Skipped;
 
@@ -60,8 +60,10 @@ LineOutcome TorlexConverter::convertLine(std::string_view rawLine, std::string& 
     scanToken(cursor, label, ":", kMaxLabelLength);
   }
 
-  formatRecord(record, address ? hexDigits(*address * 2u, 6) : "", code ? hexDigits(*code & 0xFFFFu, 4) : "", label,
-               line.from(sourceColumn));
+  const HexDigits addressDigits(address.value_or(0) * 2u, 6);
+  const HexDigits codeDigits(code.value_or(0) & 0xFFFFu, 4);
+  formatRecord(record, address ? addressDigits.view() : "", code ? codeDigits.view() : "", label,
+               line.rest(sourceColumn));
   return LineOutcome::Written;
 }
 
