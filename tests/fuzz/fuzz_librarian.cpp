@@ -36,6 +36,10 @@ namespace {
 constexpr const char* kLibrary = "fuzz.lib";
 constexpr const char* kReplacement = "r.o";
 constexpr std::size_t kMaxObjects = 4;
+// Sections without bytes in the file are held as zeros of their size, up to
+// the reader's limit; every command of a creation reads and copies them
+// again. Objects are taken up to what keeps a run short.
+constexpr std::size_t kMaxHeldBytes = std::size_t{1} << 20;
 
 // The working directory, entered once; every run starts from it empty but
 // for the replacement object.
@@ -157,6 +161,12 @@ std::string laidOut(const Coff& object) {
   return bytes;
 }
 
+std::size_t heldBytes(const Coff& object) {
+  std::size_t held = 0;
+  for (const auto& [name, data] : object.cRawData) held += data.size();
+  return held;
+}
+
 // The library reads back with exactly these members, in this order, each
 // as the writer lays out the object it was made from.
 void expectMembers(const std::vector<std::string>& names, const std::vector<std::string>& images) {
@@ -181,6 +191,7 @@ void createAndUse(std::uint8_t control, const std::vector<std::string>& objects)
     Message::resetForTests();
     Message::setQuiet(true);
     const std::unique_ptr<Coff> object = Coff::make(names.back());
+    if (object && heldBytes(*object) > kMaxHeldBytes) return;
     valid = valid && object && object->verify(msgNone);
     images.push_back(valid ? laidOut(*object) : std::string());
   }
