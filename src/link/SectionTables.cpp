@@ -1,12 +1,23 @@
 // The section tables: per output section (by name) its combined size, kind
 // and attributes, checked to agree across the inputs that contribute to it.
 #include "Linker.h"
+#include "OutputTables.h"
 
 namespace {
 
 std::string doNotMatch(const char* what, const std::string& name) {
   return std::string("section ") + what + " types for '" + name +
          "' do not match across input files.";
+}
+
+// The size of a section of `size` bytes after one more part of `part` bytes.
+// The loading begins every part at a whole address, so where an address
+// holds more than one byte the parts before it are padded to whole
+// addresses; an empty part adds nothing, and the last part is not padded.
+std::uint32_t sizeWithPart(std::uint32_t size, std::uint32_t part, std::uint32_t unit) {
+  if (part == 0 || unit <= 1) return size + part;
+  const std::uint64_t padded = (std::uint64_t{size} + unit - 1) / unit * unit;
+  return static_cast<std::uint32_t>(padded + part);
 }
 
 }  // namespace
@@ -58,7 +69,8 @@ bool Linker::mergeSectionEntry(const std::string& name, SectionEntry& entry,
   }
   std::uint32_t& size = entry.size;
   if (!overlay) {
-    size += hdr.s_size;
+    const bool program = entry.type == Coff::code || entry.type == Coff::romdata;
+    size = sizeWithPart(size, hdr.s_size, program ? bytesPerAddress(cRomWidthBits) : 1);
   } else {
     if (hdr.s_size > size) size = hdr.s_size;
     if (isScnAbs(hdr) != entry.absolute) {

@@ -512,5 +512,77 @@ TEST(SectionTables, AStatementForNoSectionAddsNone) {
   EXPECT_EQ(out.section("text").paddr, 7u);
 }
 
+// Parts of one program section, each from its own object, laid one after
+// another. Where a program address holds two bytes every part begins at a
+// whole address, so a part of an odd size is followed by one zero byte when
+// another part comes after it; the last part is not padded.
+TEST(SectionTables, OddSizedProgramPartsArePaddedToWholeAddresses) {
+  struct Family {
+    const char* part;
+    std::uint32_t procId;
+    bool twoBytesPerAddress;
+  };
+  const Family families[] = {{"xt1220", kXT1220, true},
+                             {"xt2440", kXT2440, true},
+                             {"xt3220", kXT3220, true},
+                             {"xt5220", kXT5220, true},
+                             {"xt4200", kXT4200, false}};
+  struct Case {
+    std::vector<std::vector<std::uint8_t>> parts;
+    std::vector<std::uint8_t> padded;    // the section on two bytes per address
+    std::vector<std::uint8_t> unpadded;  // on one byte per address
+  };
+  const std::vector<Case> cases = {
+      {{{0x11, 0x22, 0x33}}, {0x11, 0x22, 0x33}, {0x11, 0x22, 0x33}},
+      {{{0x11, 0x22, 0x33}, {0x44, 0x55}},
+       {0x11, 0x22, 0x33, 0, 0x44, 0x55},
+       {0x11, 0x22, 0x33, 0x44, 0x55}},
+      {{{0x11}, {0x22, 0x33, 0x44}, {}, {0x55}},
+       {0x11, 0, 0x22, 0x33, 0x44, 0, 0x55},
+       {0x11, 0x22, 0x33, 0x44, 0x55}},
+      {{{0x11, 0x22, 0x33}, {}}, {0x11, 0x22, 0x33}, {0x11, 0x22, 0x33}},
+      {{{0x11, 0x22, 0x33}, {0x44, 0x55, 0x66}},
+       {0x11, 0x22, 0x33, 0, 0x44, 0x55, 0x66},
+       {0x11, 0x22, 0x33, 0x44, 0x55, 0x66}},
+  };
+  const std::string script =
+      "CODEPAGE NAME=page START=0x0 END=0x3FF\nDATABANK NAME=bank START=0x20 END=0x7F\n";
+  for (const Family& family : families) {
+    for (const std::uint32_t kind : {kCode, kRomData}) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(family.part) + (kind == kCode ? " code, " : " romdata, ") +
+                     std::to_string(c.parts.size()) + " parts");
+        std::vector<InputFile> files = {scriptFile(script)};
+        std::vector<std::string> arguments = {"/q", "/p", family.part, "link.lkr"};
+        for (std::size_t k = 0; k < c.parts.size(); ++k) {
+          ObjectBuilder obj = object(family.procId);
+          auto& tab = obj.section("tab", kind);
+          if (!c.parts[k].empty()) tab.data(c.parts[k]);
+          obj.symbol("part" + std::to_string(k), 0, tab, 0, kExternal);
+          const std::string name = "p" + std::to_string(k) + ".o";
+          files.push_back(objectFile(name, obj));
+          arguments.push_back(name);
+        }
+        const LinkRun run = runLink(files, arguments);
+        EXPECT_EQ(run.result.output, "");
+        ASSERT_EQ(run.result.status, 0);
+        const ObjectImage out = readObjectImage(readFile(run.file("a.out")));
+        const std::vector<std::uint8_t>& expected =
+            family.twoBytesPerAddress ? c.padded : c.unpadded;
+        const ImageSection& tab = out.section("tab");
+        EXPECT_EQ(tab.size, expected.size());
+        EXPECT_EQ(tab.data, std::string(expected.begin(), expected.end()));
+        // Each part's symbol stands at the address its part begins at.
+        const std::uint32_t unit = family.twoBytesPerAddress ? 2 : 1;
+        std::uint32_t at = tab.paddr;
+        for (std::size_t k = 0; k < c.parts.size(); ++k) {
+          EXPECT_EQ(out.symbol("part" + std::to_string(k)).value, at) << k;
+          at += static_cast<std::uint32_t>((c.parts[k].size() + unit - 1) / unit);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace linktest
