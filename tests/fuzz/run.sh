@@ -21,6 +21,7 @@ fi
 max_len_of() {
   case "$1" in
     fuzz_script|fuzz_linker_command_line) echo 16384 ;;
+    fuzz_linker) echo 16384 ;;
     fuzz_device_db) echo 16384 ;;
     fuzz_coff_reader|fuzz_archive_reader|fuzz_librarian|fuzz_hex_image) echo 32768 ;;
     fuzz_palude_command_line) echo 8192 ;;
@@ -45,6 +46,9 @@ for t in $targets; do
   # Text readers: lengths grow faster than by default, so that even a short
   # run reaches long lines.
   [ -n "$dict" ] && options+=(-dict="$dict" -len_control=20)
+  # The linker's seeds are whole links of a few kilobytes: its inputs change
+  # length freely from the start.
+  [ "$t" = fuzz_linker ] && options+=(-len_control=0)
   echo "== $t for ${seconds}s"
   # A finding fails the run (and so CI); its input is kept in the build
   # directory as crash-*, timeout-* or oom-*.

@@ -1,0 +1,36 @@
+// One link of the linker fuzz target, as the linker proper runs it after
+// reading its command line, in a temporary directory of its own; then every
+// file the link wrote is read back and checked, the output is converted to
+// hex and COD files in process, and the output's symbol table is held
+// against the inputs (LinkerFuzzOracle.h).
+//
+// The linker ends the process on some bad input (a fatal report); that end
+// is its behaviour, not a fault. A program that runs links through here
+// routes its exit() to linkerFuzzExit(), which returns to the start of the
+// run while a link or a conversion runs (frames skipped that way keep what
+// they held: leaks are not looked for). While written files are read back an
+// end of the process is a fault and aborts.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "LinkerFuzzInput.h"
+
+struct LinkerFuzzResult {
+  bool linked = false;  // the link succeeded
+  bool ended = false;   // the link ended the process
+  std::string error;    // the link's own error text when it failed
+  // Faults found: a correct link has none.
+  std::vector<std::string> problems;
+};
+
+LinkerFuzzResult runLinkerFuzzInput(const LinkerFuzzInput& input);
+
+// The directory the runs work in: the last run's inputs ("a.o", "b.o",
+// "m.lib") and outputs ("out.o", "out.map", ...) stay there.
+const std::string& linkerFuzzWorkspace();
+
+// The end of the process during a run: returns to the run's start, aborts,
+// or returns when no run is under way (the caller then ends the process).
+void linkerFuzzExit();

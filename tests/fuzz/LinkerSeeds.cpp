@@ -1,0 +1,314 @@
+#include "LinkerSeeds.h"
+
+#include <cstdint>
+
+#include "ObjectBuilder.h"
+
+namespace {
+
+using testsupport::ObjectBuilder;
+using testsupport::SectionBuilder;
+
+constexpr std::uint32_t kCode = 0x20;
+constexpr std::uint32_t kIData = 0x40;
+constexpr std::uint32_t kUData = 0x80;
+constexpr std::uint32_t kRomData = 0x100;
+constexpr std::uint32_t kAbs = 0x1000;
+constexpr std::uint32_t kActRec = 0x10000;
+constexpr std::int8_t kExternal = 2;
+constexpr std::int8_t kStatic = 3;
+constexpr std::int8_t kFunctionClass = 101;
+constexpr std::int8_t kFileClass = 103;
+constexpr std::uint32_t kFunctionType = 0x40;
+constexpr std::uint16_t kAbsoluteObject = 0x10;
+
+// One relocated run of words: the type, the symbol (empty: entry 0), the
+// addend and the words as an assembler leaves them.
+struct Fix {
+  std::uint16_t type;
+  std::string symbol;
+  std::int16_t addend;
+  std::vector<std::uint16_t> words;
+};
+
+struct Code {
+  std::vector<std::uint16_t> words;
+  std::vector<std::pair<std::uint32_t, Fix>> fixes;  // at a word of the section
+};
+
+struct Family {
+  std::string title;
+  std::uint8_t part;  // index into kLinkerFuzzParts
+  std::uint32_t procId;
+  Code reset, text, ftext, gtext;
+  // After main's code in "text": one run per type the patcher accepts.
+  std::vector<Fix> everyType;
+};
+
+std::string bytesOf(const std::vector<std::uint16_t>& words) {
+  std::string bytes;
+  for (std::uint16_t word : words) {
+    bytes += static_cast<char>(word & 0xFF);
+    bytes += static_cast<char>(word >> 8);
+  }
+  return bytes;
+}
+
+ObjectBuilder object(std::uint32_t procId, std::uint16_t flags = 0) {
+  ObjectBuilder obj;
+  obj.fileHeader(0x1240, flags).optionalHeader(0x5678, 44200, procId, 14, 8);
+  return obj;
+}
+
+// main's code followed by the runs of every type, with their relocations.
+Code textOf(const Family& f) {
+  Code code = f.text;
+  for (const Fix& fix : f.everyType) {
+    code.fixes.emplace_back(static_cast<std::uint32_t>(code.words.size()), fix);
+    code.words.insert(code.words.end(), fix.words.begin(), fix.words.end());
+  }
+  return code;
+}
+
+void addFixes(ObjectBuilder& obj, SectionBuilder& section, const Code& code) {
+  for (const auto& [word, fix] : code.fixes) {
+    const std::uint32_t index = fix.symbol.empty() ? 0 : obj.indexOf(fix.symbol);
+    section.reloc(2 * word, index, fix.addend, fix.type);
+  }
+}
+
+// a.o: "reset" (placed by the script's SECTION statement) jumps to main;
+// main in "text" calls f (b.o) and g (the library), with its record, its
+// ".bf"/".ef" symbols and line numbers; idata "vars" with v, udata "buf",
+// romdata "tbl" and an absolute symbol "port".
+ObjectBuilder objectA(const Family& f) {
+  ObjectBuilder obj = object(f.procId);
+  const Code text = textOf(f);
+  auto& reset = obj.section("reset", kCode).data(bytesOf(f.reset.words));
+  auto& code = obj.section("text", kCode).data(bytesOf(text.words));
+  auto& vars = obj.section("vars", kIData).data({0x11, 0x22});
+  auto& buf = obj.section("buf", kUData).size(4);
+  auto& tbl = obj.section("tbl", kRomData).data({0x01, 0x02, 0x03, 0x04});
+  auto& record = obj.section("main_ar", kActRec).size(3);
+  obj.symbol(".file", 0, -2, 0, kFileClass).auxFile("main.asm");
+  obj.symbol("f", 0, 0, kFunctionType, kExternal);
+  obj.symbol("g", 0, 0, kFunctionType, kExternal);
+  obj.symbol("main", 0, code, kFunctionType, kExternal)
+      .auxFcn({.size = static_cast<std::uint32_t>(2 * text.words.size()),
+               .actscnum = record.number()})
+      .auxCalls({.calleendx = obj.indexOf("f")})
+      .auxCalls({.calleendx = obj.indexOf("g")});
+  const std::uint32_t main = obj.indexOf("main");
+  obj.symbol(".bf", 0, code, 0, kFunctionClass).auxBobf({.srcndx = 0, .lnno = 10});
+  obj.symbol(".ef", 2, code, 0, kFunctionClass).auxEobf({.srcndx = 0, .lnno = 12});
+  obj.symbol("v", 0, vars, 0, kExternal);
+  obj.symbol("buf", 0, buf, 0, kExternal);
+  obj.symbol(".tbl", 0, tbl, 0, kStatic).auxScn({.scnlen = 4});
+  obj.symbol("rt", 0, tbl, 0, kExternal);
+  obj.symbol("port", 6, -1, 0, kExternal);
+  obj.symbol("acc", 0x10, -1, 0, kStatic);
+  code.line(0, 10, 0, 1, main).line(0, 11, 2, 0, main).line(0, 12, 4, 0, main);
+  addFixes(obj, reset, f.reset);
+  addFixes(obj, code, text);
+  return obj;
+}
+
+// b.o: f in "ftext" calls g and stores into v; idata "bvars"; f's record.
+ObjectBuilder objectB(const Family& f) {
+  ObjectBuilder obj = object(f.procId);
+  auto& code = obj.section("ftext", kCode).data(bytesOf(f.ftext.words));
+  obj.section("bvars", kIData).data({0x33, 0x44});
+  auto& record = obj.section("f_ar", kActRec).size(2);
+  obj.symbol(".file", 0, -2, 0, kFileClass).auxFile("f.asm");
+  obj.symbol("g", 0, 0, kFunctionType, kExternal);
+  obj.symbol("v", 0, 0, 0, kExternal);
+  obj.symbol("f", 0, code, kFunctionType, kExternal)
+      .auxFcn({.actscnum = record.number()})
+      .auxCalls({.calleendx = obj.indexOf("g")});
+  obj.symbol("fl", 0, record, 0, kStatic);
+  addFixes(obj, code, f.ftext);
+  return obj;
+}
+
+// The member g.o: g in "gtext" with its record; a name longer than eight
+// characters goes to the string table.
+ObjectBuilder member(const Family& f) {
+  ObjectBuilder obj = object(f.procId);
+  auto& code = obj.section("gtext", kCode).data(bytesOf(f.gtext.words));
+  auto& record = obj.section("g_ar", kActRec).size(1);
+  obj.symbol(".file", 0, -2, 0, kFileClass).auxFile("library_g.asm");
+  obj.symbol("g", 0, code, kFunctionType, kExternal).auxFcn({.actscnum = record.number()});
+  obj.symbol("gl", 0, record, 0, kStatic);
+  obj.symbol("g_long_entry", 0, code, 0, kExternal);
+  addFixes(obj, code, f.gtext);
+  return obj;
+}
+
+Code plain(std::vector<std::uint16_t> words, std::vector<std::pair<std::uint32_t, Fix>> fixes) {
+  return Code{std::move(words), std::move(fixes)};
+}
+
+Family velmo() {
+  Family f;
+  f.title = "velmo";
+  f.part = 2;  // XT1440
+  f.procId = 0x1440;
+  f.reset = plain({0x2800}, {{0, {2, "main", 0, {}}}});
+  f.text = plain({0x2000, 0x2000, 0x3000, 0, 0, 0x0080, 0x2800},
+                 {{0, {1, "f", 0, {}}}, {1, {1, "g", 0, {}}}, {2, {4, "v", 0, {}}},
+                  {3, {6, "v", 0, {}}}, {5, {10, "v", 0, {}}}, {6, {2, "main", 6, {}}}});
+  f.ftext = plain({0x2000, 0x0080, 0x0008}, {{0, {1, "g", 0, {}}}, {1, {10, "v", 0, {}}}});
+  f.gtext = plain({0x0A80, 0x0008}, {{0, {10, "gl", 0, {}}}});
+  f.everyType = {{1, "main", 0, {0x2000}},   {2, "main", 0, {0x2800}},  {3, "main", 0, {0x3000}},
+                 {4, "main", 0, {0x3000}},   {8, "main", 1, {0x0000}},  {10, "v", 0, {0x0080}},
+                 {6, "buf", 0, {0, 0}},      {9, "buf", 0, {0}},        {7, "main", 0, {0, 0}},
+                 {23, "main", 0, {0, 0}},    {24, "main", 0, {0, 0}},   {4, "rt", 0, {0x3400}}};
+  return f;
+}
+
+Family quisp() {
+  Family f;
+  f.title = "quisp";
+  f.part = 5;  // XT2440
+  f.procId = 0x2440;
+  f.reset = plain({0xC000}, {{0, {2, "main", 0, {}}}});
+  f.text = plain({0xE000, 0xE000, 0xB000, 0, 0x0100, 0xC000},
+                 {{0, {1, "f", 0, {}}}, {1, {1, "g", 0, {}}}, {2, {4, "v", 0, {}}},
+                  {3, {6, "v", 0, {}}}, {4, {10, "v", 0, {}}}, {5, {2, "main", 5, {}}}});
+  f.ftext = plain({0xE000, 0x0100, 0x0002}, {{0, {1, "g", 0, {}}}, {1, {10, "v", 0, {}}}});
+  f.gtext = plain({0x1500, 0x0002}, {{0, {10, "gl", 0, {}}}});
+  f.everyType = {{1, "main", 0, {0xE000}}, {2, "main", 0, {0xC000}}, {3, "main", 0, {0xB000}},
+                 {4, "main", 0, {0xB000}}, {5, "buf", 0, {0x6000}},  {8, "main", 0, {0x0000}},
+                 {10, "buf", 0, {0x6A00}}, {12, "buf", 0, {0xBA00}}, {13, "buf", 0, {0xB800}},
+                 {6, "buf", 0, {0}},       {9, "buf", 0, {0}},       {7, "main", 0, {0, 0}},
+                 {23, "main", 0, {0, 0}},  {8, "rt", 0, {0}}};
+  return f;
+}
+
+Family tarno() {
+  Family f;
+  f.title = "tarno";
+  f.part = 10;  // XT3440
+  f.procId = 0x3440;
+  f.reset = plain({0xA00}, {{0, {2, "main", 0, {}}}});
+  f.text = plain({0x900, 0x900, 0xC00, 0, 0, 0x020, 0xA00},
+                 {{0, {1, "f", 0, {}}}, {1, {1, "g", 0, {}}}, {2, {4, "v", 0, {}}},
+                  {3, {6, "v", 0, {}}}, {5, {10, "v", 0, {}}}, {6, {2, "main", 6, {}}}});
+  f.ftext = plain({0x900, 0x020, 0x800}, {{0, {1, "g", 0, {}}}, {1, {10, "v", 0, {}}}});
+  f.gtext = plain({0x2A0, 0x800}, {{0, {10, "gl", 0, {}}}});
+  f.everyType = {{1, "main", 0, {0x900}},  {2, "main", 0, {0xA00}},  {3, "main", 0, {0xC00}},
+                 {4, "main", 0, {0xC00}},  {8, "main", 0, {0x000}},  {10, "buf", 0, {0x020}},
+                 {11, "port", 0, {0x000}}, {33, "port", 0, {0x000}}, {6, "buf", 0, {0, 0}},
+                 {9, "buf", 0, {0, 0}},    {7, "main", 0, {0, 0}},   {24, "main", 0, {0, 0}}};
+  return f;
+}
+
+Family brant() {
+  Family f;
+  f.title = "brant";
+  f.part = 13;  // XT4200
+  f.procId = 0x4200;
+  f.reset = plain({0xEF00, 0xF000}, {{0, {2, "main", 0, {}}}, {1, {14, "main", 0, {}}}});
+  f.text = plain({0xEC00, 0xF000, 0xEC00, 0xF000, 0x0E00, 0x0100, 0x6F00, 0xD000},
+                 {{0, {1, "f", 0, {}}}, {1, {14, "f", 0, {}}}, {2, {1, "g", 0, {}}},
+                  {3, {14, "g", 0, {}}}, {4, {4, "v", 0, {}}}, {5, {13, "v", 0, {}}},
+                  {6, {10, "v", 0, {}}}, {7, {19, "main", 14, {}}}});
+  f.ftext = plain({0xEC00, 0xF000, 0x6F00, 0x0012},
+                  {{0, {1, "g", 0, {}}}, {1, {14, "g", 0, {}}}, {2, {10, "v", 0, {}}},
+                   {0, {37, "f", 0, {}}}, {3, {36, "f", 0, {}}}});
+  f.gtext = plain({0x2B00, 0x0012}, {{0, {10, "gl", 0, {}}}});
+  f.everyType = {
+      {1, "main", 0, {0xEC00}},  {14, "main", 0, {0xF000}}, {2, "main", 0, {0xEF00}},
+      {3, "main", 0, {0x0E00}},  {4, "main", 0, {0x0E00}},  {21, "main", 0, {0x0E00}},
+      {6, "buf", 0, {0x0100}},   {9, "buf", 0, {0x0100}},   {13, "buf", 0, {0x0100}},
+      {8, "main", 0, {0x0000}},  {10, "buf", 0, {0x6E00}},  {15, "buf", 0, {0xC000}},
+      {16, "buf", 0, {0xF000}},  {17, "buf", 0, {0xEE00}},  {18, "buf", 0, {0xF000}},
+      {19, "main", 0, {0xD000}}, {20, "main", 0, {0xE000}}, {22, "acc", 0, {0x6F00}},
+      {22, "buf", 0, {0x6E00}},  {25, ".tbl", 0, {0x0E00}}, {26, ".tbl", 0, {0x0E00}},
+      {27, ".tbl", 0, {0x0E00}}, {28, ".tbl", 0, {0x0E00}}, {29, ".tbl", 0, {0x0E00}},
+      {30, ".tbl", 0, {0x0E00}}, {31, ".tbl", 0, {0xEE00}}, {32, ".tbl", 0, {0xF000}},
+      {35, "", -2, {0x0000}},    {35, "f", 3, {0x0000}},    {38, "main", 0, {0x0000}},
+      {37, "main", 0, {0x0000}}, {36, "main", 0, {0x0000}}, {8, "rt", 0, {0x0000}}};
+  return f;
+}
+
+Family welko() {
+  Family f;
+  f.title = "welko";
+  f.part = 20;  // XT5F32
+  f.procId = 0x5F32;
+  f.reset = plain({0x2800}, {{0, {2, "main", 0, {}}}});
+  f.text = plain({0x3180, 0x2000, 0x2000, 0x3000, 0x0020, 0x0080, 0x3200},
+                 {{0, {34, "f", 0, {}}}, {1, {1, "f", 0, {}}}, {2, {1, "g", 0, {}}},
+                  {3, {4, "v", 0, {}}}, {4, {13, "v", 0, {}}}, {5, {10, "v", 0, {}}},
+                  {6, {19, "main", 6, {}}}});
+  f.ftext = plain({0x2000, 0x0080, 0x0008}, {{0, {1, "g", 0, {}}}, {1, {10, "v", 0, {}}}});
+  f.gtext = plain({0x0A80, 0x0008}, {{0, {10, "gl", 0, {}}}});
+  f.everyType = {{1, "main", 0, {0x2000}},  {2, "main", 0, {0x2800}},   {3, "main", 0, {0x3000}},
+                 {3, "buf", 0, {0x3000}},   {3, "rt", 0, {0x3000}},     {4, "main", 0, {0x3000}},
+                 {8, "main", 0, {0x0000}},  {8, "buf", 0, {0x0000}},    {10, "buf", 0, {0x0080}},
+                 {13, "buf", 0, {0x0020}},  {34, "main", 0, {0x3180}},  {19, "main", 0, {0x3200}},
+                 {9, "buf", 0, {0, 0, 0, 0}}};
+  return f;
+}
+
+constexpr std::uint16_t kWholeLink = kMapFile | kSecondObject | kLibrary;
+
+LinkerFuzzInput wholeLink(const Family& f, std::uint8_t script, std::uint16_t switches) {
+  LinkerFuzzInput input;
+  input.part = f.part;
+  input.script = script;
+  input.switches = switches;
+  input.objectA = objectA(f).bytes();
+  input.objectB = objectB(f).bytes();
+  input.member = member(f).bytes();
+  return input;
+}
+
+// VELMO in absolute mode: absolute sections only, the labels' addresses
+// known, no library.
+LinkerFuzzInput absoluteLink() {
+  ObjectBuilder obj = object(0x1440, kAbsoluteObject);
+  auto& code = obj.section(".code", kCode | kAbs, 0x10).data(bytesOf({0x2000, 0x2800, 0x3000, 0, 0}));
+  obj.section(".far", kCode | kAbs, 0x830).data(bytesOf({0x0008, 0x0008}));
+  obj.section(".vars", kUData | kAbs, 0x20).size(8);
+  obj.symbol(".file", 0, -2, 0, kFileClass).auxFile("abs.asm");
+  obj.symbol("far", 0x830, 2, kFunctionType, kExternal).auxFcn({});
+  obj.symbol("var", 0x22, 3, 0, kExternal);
+  code.reloc(0, obj.indexOf("far"), 0, 1).reloc(2, obj.indexOf("far"), 0, 2);
+  code.reloc(4, obj.indexOf("var"), 0, 4).reloc(6, obj.indexOf("far"), 0, 7);
+  LinkerFuzzInput input;
+  input.part = 2;
+  input.script = static_cast<std::uint8_t>(LinkerFuzzScript::generic);
+  input.switches = kMapFile | kAbsolute | kEvenFill;
+  input.objectA = obj.bytes();
+  return input;
+}
+
+}  // namespace
+
+std::vector<LinkerSeed> linkerSeeds() {
+  const auto compact = static_cast<std::uint8_t>(LinkerFuzzScript::compact);
+  const auto generic = static_cast<std::uint8_t>(LinkerFuzzScript::generic);
+  constexpr std::uint8_t kWithStack = 4;
+  std::vector<LinkerSeed> seeds;
+  for (const Family& f : {velmo(), quisp(), tarno(), brant(), welko()}) {
+    const std::uint16_t report = f.title == "brant" ? kStackReport : 0;
+    seeds.push_back({f.title + "-compact", wholeLink(f, compact | kWithStack, kWholeLink | report)});
+    seeds.push_back({f.title + "-generic", wholeLink(f, generic, kWholeLink | kLibraryFirst)});
+  }
+  // The output switches together: no symbols, /z, /mod-init of v, the
+  // empty section "buf" of a stripped link, an even fill start.
+  LinkerFuzzInput stripped = wholeLink(velmo(), compact, kWholeLink | kStrip | kDefine | kModInit |
+                                                             kStripSection | kEvenFill | kHex8M);
+  stripped.define = "zz=5";
+  stripped.modInit = "v=0x1234";
+  stripped.stripSection = "buf";
+  seeds.push_back({"velmo-switches", stripped});
+  LinkerFuzzInput defined = wholeLink(brant(), compact | kWithStack,
+                                      kWholeLink | kStackReport | kDefine | kNoListing);
+  defined.define = "a_long_defined_name=0x40";
+  seeds.push_back({"brant-define", defined});
+  seeds.push_back({"velmo-absolute", absoluteLink()});
+  return seeds;
+}
