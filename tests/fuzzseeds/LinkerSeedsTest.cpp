@@ -38,6 +38,28 @@ TEST(LinkerSeeds, EncodingReadsBack) {
   }
 }
 
+// The parts of the link a seed is there to reach: the library member
+// imported, the .cinit table, the map file, a stack report with records.
+void expectWhatTheSeedIsFor(const LinkerSeed& seed) {
+  const std::string dir = linkerFuzzWorkspace() + "/";
+  const std::unique_ptr<Coff> output = Coff::make(dir + "out.o");
+  ASSERT_NE(output, nullptr) << seed.name;
+  const bool absolute = seed.input.has(kAbsolute);
+  EXPECT_EQ(output->cScnHdr.count(".cinit"), absolute ? 0u : 1u) << seed.name;
+  if (seed.input.has(kLibrary)) {
+    EXPECT_EQ(output->cScnHdr.count("gtext"), 1u) << seed.name;
+  }
+  if (seed.input.has(kMapFile)) {
+    EXPECT_FALSE(testsupport::readFile(dir + "out.map").empty()) << seed.name;
+  }
+  if (seed.input.has(kStackReport)) {
+    EXPECT_NE(testsupport::readFile(dir + "report.txt").find("FN_START"), std::string::npos)
+        << seed.name;
+  }
+  EXPECT_TRUE(testsupport::fileExists(dir + "out.hex")) << seed.name;
+  EXPECT_TRUE(testsupport::fileExists(dir + "out.cod")) << seed.name;
+}
+
 TEST(LinkerSeeds, EverySeedCompletesItsLinkAndPassesTheChecks) {
   for (const LinkerSeed& seed : linkerSeeds()) {
     const LinkerFuzzResult result = runLinkerFuzzInput(seed.input);
@@ -45,6 +67,7 @@ TEST(LinkerSeeds, EverySeedCompletesItsLinkAndPassesTheChecks) {
     EXPECT_FALSE(result.ended) << seed.name;
     EXPECT_TRUE(result.problems.empty())
         << seed.name << ": " << (result.problems.empty() ? "" : result.problems.front());
+    expectWhatTheSeedIsFor(seed);
   }
 }
 
