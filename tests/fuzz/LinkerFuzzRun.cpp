@@ -6,6 +6,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <span>
 
@@ -106,8 +107,11 @@ bool exists(const char* path) { return ::access(path, F_OK) == 0; }
 
 // A temporary directory that holds every file of the runs, with copies of
 // the generic scripts so that a script includes them by name.
+std::string gWorkspace;
+
 const std::string& workspace() {
-  static const std::string directory = [] {
+  if (!gWorkspace.empty()) return gWorkspace;
+  gWorkspace = [] {
     char pattern[] = "/tmp/fuzz-linker-XXXXXX";
     if (!::mkdtemp(pattern)) __builtin_trap();
     const std::string dir = pattern;
@@ -116,9 +120,13 @@ const std::string& workspace() {
       if (text.empty()) __builtin_trap();
       writeBytes(dir + "/" + part.scriptName, text);
     }
+    // The sources that the seeds' objects name, for the listing.
+    for (const char* source : {"main.asm", "f.asm", "library_g.asm", "abs.asm"}) {
+      writeBytes(dir + "/" + source, " movlw 1\n call f\n goto $\n\n end\n");
+    }
     return dir;
   }();
-  return directory;
+  return gWorkspace;
 }
 
 // The run works in the workspace and gives the process its directory back,
@@ -366,8 +374,9 @@ void checkWrittenFiles(const LinkerFuzzInput& input, LinkerFuzzResult& result) {
 }
 
 // palude's and kestor's conversions of the output, as those programs run
-// them; their own refusals are not the linker's faults.
-void convertOutput(const LinkerFuzzInput& input) {
+// them; their own refusals are not the linker's faults. The COD file
+// written reads back.
+void convertOutput(const LinkerFuzzInput& input, LinkerFuzzResult& result) {
   FileBytes file;
   std::vector<CoffSectionView> contents;
   const std::unique_ptr<Coff> forHex = Coff::make("out.o", file, contents);
@@ -378,9 +387,12 @@ void convertOutput(const LinkerFuzzInput& input) {
   std::unique_ptr<Coff> forCod = Coff::make("out.o");
   if (!forCod) return;
   Coff2Cod converter;
-  if (converter.convert(*forCod, 0, input.has(kNoListing))) {
-    converter.preWrite();
-    converter.write();
+  if (!converter.convert(*forCod, 0, input.has(kNoListing))) return;
+  converter.preWrite();
+  if (!converter.write()) return;
+  const std::unique_ptr<Cod> back = Cod::make("out.cod");
+  if (!back || back->cDirectory.size() != converter.cDirectory.size()) {
+    result.problems.push_back("the COD file of the output does not read back");
   }
 }
 
@@ -399,12 +411,19 @@ void runPhases(const LinkerFuzzInput& input, RunState& run) {
   }
   checkWrittenFiles(input, run.result);
   gPhase = Phase::tolerant;
-  if (setjmp(gRunStart) == 0) convertOutput(input);
+  if (setjmp(gRunStart) == 0) convertOutput(input, run.result);
 }
 
 }  // namespace
 
 const std::string& linkerFuzzWorkspace() { return workspace(); }
+
+void removeLinkerFuzzWorkspace() {
+  if (gWorkspace.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(gWorkspace, ignored);
+  gWorkspace.clear();
+}
 
 void linkerFuzzExit() {
   if (gPhase == Phase::tolerant) std::longjmp(gRunStart, 1);

@@ -30,6 +30,8 @@ LinkerFuzzResult runLinkerFuzzInput(const LinkerFuzzInput& input);
 // The directory the runs work in: the last run's inputs ("a.o", "b.o",
 // "m.lib") and outputs ("out.o", "out.map", ...) stay there.
 const std::string& linkerFuzzWorkspace();
+// Removes the directory with everything in it; the next run makes a new one.
+void removeLinkerFuzzWorkspace();
 
 // The end of the process during a run: returns to the run's start, aborts,
 // or returns when no run is under way (the caller then ends the process).

@@ -15,9 +15,10 @@
 #include "LinkerFuzzRun.h"
 
 // The process ends only through here: during a run the end returns to the
-// run's start (LinkerFuzzRun.h).
+// run's start (LinkerFuzzRun.h); at the fuzzer's end the runs' directory goes.
 extern "C" void exit(int status) noexcept {
   linkerFuzzExit();
+  removeLinkerFuzzWorkspace();
   std::fflush(nullptr);
   ::_exit(status);
 }

@@ -19,6 +19,13 @@ namespace {
 
 const std::string kSeedDir = std::string(VARNEL_SOURCE_DIR) + "/tests/fuzz/seeds/linker/";
 
+// The runs' directory goes with the test program.
+class RemoveWorkspace : public ::testing::Environment {
+ public:
+  void TearDown() override { removeLinkerFuzzWorkspace(); }
+};
+const auto* const kRemoveWorkspace = ::testing::AddGlobalTestEnvironment(new RemoveWorkspace);
+
 TEST(LinkerSeeds, CommittedFilesAreWhatTheGeneratorMakes) {
   const bool rewrite = std::getenv("VARNEL_WRITE_FUZZ_SEEDS") != nullptr;
   for (const LinkerSeed& seed : linkerSeeds()) {
