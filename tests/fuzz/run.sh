@@ -33,6 +33,7 @@ dict_of() {
   case "$1" in
     fuzz_script|fuzz_linker_command_line) echo "$top/tests/fuzz/dict/script.dict" ;;
     fuzz_device_db) echo "$top/tests/fuzz/dict/device_db.dict" ;;
+    fuzz_linker) echo "$top/tests/fuzz/dict/linker.dict" ;;
   esac
 }
 for t in $targets; do
