@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,12 +23,6 @@
 #include "StackReport.h"
 
 namespace {
-
-// Where an end of the process goes: back to the run's start while the link
-// or a conversion runs, an abort while written files are read back.
-enum class Phase { idle, tolerant, strict };
-Phase gPhase = Phase::idle;
-std::jmp_buf gRunStart;
 
 // The family's script of a few small memories: a protected reset page with
 // a SECTION statement for "reset", a code page with a fill value, data banks
@@ -247,11 +240,6 @@ void loadPart(const LinkerFuzzPart& part) {
   loaded = &part;
 }
 
-[[noreturn]] void endOfRun(const std::string&) {
-  linkerFuzzExit();
-  std::abort();
-}
-
 // The state a run's phases share; outside the frames that an end skips.
 struct RunState {
   LinkerFuzzResult result;
@@ -381,22 +369,15 @@ void convertOutput(const LinkerFuzzInput& input, LinkerFuzzResult& result) {
   }
 }
 
-void runPhases(const LinkerFuzzInput& input, RunState& run) {
-  gPhase = Phase::tolerant;
-  if (setjmp(gRunStart) == 0) {
-    linkInput(input, run);
-  } else {
-    run.result.ended = true;
-    return;
-  }
-  gPhase = Phase::strict;
+void runPhases(const LinkerFuzzInput& input, RunState& run, const TakeExit& takeExit) {
+  run.result.ended = takeExit([&] { linkInput(input, run); });
+  if (run.result.ended) return;
   if (!run.result.linked) {
     checkFailedLink(input, run.result);
     return;
   }
   checkWrittenFiles(input, run.result);
-  gPhase = Phase::tolerant;
-  if (setjmp(gRunStart) == 0) convertOutput(input, run.result);
+  takeExit([&] { convertOutput(input, run.result); });
 }
 
 }  // namespace
@@ -410,20 +391,11 @@ void removeLinkerFuzzWorkspace() {
   gWorkspace.clear();
 }
 
-void linkerFuzzExit() {
-  if (gPhase == Phase::tolerant) std::longjmp(gRunStart, 1);
-  if (gPhase == Phase::strict) {
-    std::fputs("reading back what the link wrote ended the process\n", stderr);
-    std::abort();
-  }
-}
-
-LinkerFuzzResult runLinkerFuzzInput(const LinkerFuzzInput& input) {
+LinkerFuzzResult runLinkerFuzzInput(const LinkerFuzzInput& input, const TakeExit& takeExit) {
   const InWorkspace here;
   writeInputs(input);
   Message::resetForTests();
   Message::setQuiet(true);
-  Parser::setFatalHookForTests(endOfRun);
   resetStackRecords();
   loadPart(input.partInfo());
   absoluteMode = lastObjectIsAbsolute(input);
@@ -433,7 +405,6 @@ LinkerFuzzResult runLinkerFuzzInput(const LinkerFuzzInput& input) {
   RunState run;
   run.parser = std::make_unique<Parser>();
   run.linker = std::make_unique<Linker>();
-  runPhases(input, run);
-  gPhase = Phase::idle;
+  runPhases(input, run, takeExit);
   return std::move(run.result);
 }

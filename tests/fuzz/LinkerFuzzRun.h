@@ -5,13 +5,13 @@
 // against the inputs (LinkerFuzzOracle.h).
 //
 // The linker ends the process on some bad input (a fatal report); that end
-// is its behaviour, not a fault. A program that runs links through here
-// routes its exit() to linkerFuzzExit(), which returns to the start of the
-// run while a link or a conversion runs (frames skipped that way keep what
-// they held: leaks are not looked for). While written files are read back an
-// end of the process is a fault and aborts.
+// is its behaviour, not a fault. The link and the conversions run through
+// the caller's TakeExit, which returns true when the work ended the process
+// (a fuzz target takes the end back, FuzzExit.h). While written files are
+// read back an end of the process is a fault: the caller lets it happen.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,14 +25,12 @@ struct LinkerFuzzResult {
   std::vector<std::string> problems;
 };
 
-LinkerFuzzResult runLinkerFuzzInput(const LinkerFuzzInput& input);
+using TakeExit = std::function<bool(const std::function<void()>& work)>;
+
+LinkerFuzzResult runLinkerFuzzInput(const LinkerFuzzInput& input, const TakeExit& takeExit);
 
 // The directory the runs work in: the last run's inputs ("a.o", "b.o",
 // "m.lib") and outputs ("out.o", "out.map", ...) stay there.
 const std::string& linkerFuzzWorkspace();
 // Removes the directory with everything in it; the next run makes a new one.
 void removeLinkerFuzzWorkspace();
-
-// The end of the process during a run: returns to the run's start, aborts,
-// or returns when no run is under way (the caller then ends the process).
-void linkerFuzzExit();

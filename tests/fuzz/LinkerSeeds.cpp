@@ -265,24 +265,46 @@ LinkerFuzzInput wholeLink(const Family& f, std::uint8_t script, std::uint16_t sw
   return input;
 }
 
-// VELMO in absolute mode: absolute sections only, the labels' addresses
-// known, no library.
-LinkerFuzzInput absoluteLink() {
-  ObjectBuilder obj = object(0x1440, kAbsoluteObject);
-  auto& code = obj.section(".code", kCode | kAbs, 0x10).data(bytesOf({0x2000, 0x2800, 0x3000, 0, 0}));
-  obj.section(".far", kCode | kAbs, 0x830).data(bytesOf({0x0008, 0x0008}));
-  obj.section(".vars", kUData | kAbs, 0x20).size(8);
+// Absolute mode: absolute sections only, every address known, no library.
+struct AbsolutePlaces {
+  std::uint8_t part;
+  std::uint32_t procId;
+  std::uint32_t code, far, vars;  // addresses of the sections
+  std::vector<std::uint16_t> words;
+  std::uint16_t familyType;  // one more type of the family, against "far"
+};
+
+LinkerFuzzInput absoluteLink(const AbsolutePlaces& p) {
+  ObjectBuilder obj = object(p.procId, kAbsoluteObject);
+  auto& code = obj.section(".code", kCode | kAbs, p.code).data(bytesOf(p.words));
+  obj.section(".far", kCode | kAbs, p.far).data(bytesOf({0x0000, 0x0000}));
+  obj.section(".vars", kUData | kAbs, p.vars).size(8);
   obj.symbol(".file", 0, -2, 0, kFileClass).auxFile("abs.asm");
-  obj.symbol("far", 0x830, 2, kFunctionType, kExternal).auxFcn({});
-  obj.symbol("var", 0x22, 3, 0, kExternal);
+  obj.symbol("far", p.far, 2, kFunctionType, kExternal).auxFcn({});
+  obj.symbol("var", p.vars + 2, 3, 0, kExternal);
   code.reloc(0, obj.indexOf("far"), 0, 1).reloc(2, obj.indexOf("far"), 0, 2);
-  code.reloc(4, obj.indexOf("var"), 0, 4).reloc(6, obj.indexOf("far"), 0, 7);
+  code.reloc(4, obj.indexOf("var"), 0, 4).reloc(6, obj.indexOf("far"), 0, p.familyType);
   LinkerFuzzInput input;
-  input.part = 2;
+  input.part = p.part;
   input.script = static_cast<std::uint8_t>(LinkerFuzzScript::generic);
   input.switches = kMapFile | kAbsolute | kEvenFill;
   input.objectA = obj.bytes();
   return input;
+}
+
+std::vector<LinkerSeed> absoluteLinks() {
+  return {
+      {"velmo-absolute",
+       absoluteLink({2, 0x1440, 0x10, 0x830, 0x20, {0x2000, 0x2800, 0x3000, 0, 0}, 7})},
+      {"quisp-absolute",
+       absoluteLink({5, 0x2440, 0x100, 0x2030, 0x20, {0xE000, 0xC000, 0xB000, 0, 0}, 7})},
+      {"tarno-absolute",
+       absoluteLink({10, 0x3440, 0x10, 0x210, 0x10, {0x900, 0xA00, 0xC00, 0, 0}, 7})},
+      {"brant-absolute",
+       absoluteLink({13, 0x4200, 0x100, 0x1230, 0x100, {0xEC00, 0xEF00, 0x0E00, 0xF000}, 14})},
+      {"welko-absolute",
+       absoluteLink({20, 0x5F32, 0x10, 0x830, 0x20, {0x2000, 0x2800, 0x3000, 0x3180}, 34})},
+  };
 }
 
 }  // namespace
@@ -309,6 +331,18 @@ std::vector<LinkerSeed> linkerSeeds() {
                                       kWholeLink | kStackReport | kDefine | kNoListing);
   defined.define = "a_long_defined_name=0x40";
   seeds.push_back({"brant-define", defined});
-  seeds.push_back({"velmo-absolute", absoluteLink()});
+  // Sections that SECTION statements place: data in named banks, code and
+  // the .cinit table on named pages.
+  LinkerFuzzInput placed = wholeLink(velmo(), compact | kWithStack, kWholeLink);
+  placed.scriptText =
+      "SECTION    NAME=vars    RAM=gpr1\n"
+      "SECTION    NAME=buf     RAM=gpr0\n"
+      "SECTION    NAME=text    ROM=page1\n"
+      "SECTION    NAME=.cinit  ROM=page0\n";
+  seeds.push_back({"velmo-placed", placed});
+  LinkerFuzzInput access = wholeLink(brant(), compact, kWholeLink);
+  access.scriptText = "SECTION    NAME=buf     RAM=gpr0\nSECTION    NAME=vars    RAM=gpr1\n";
+  seeds.push_back({"brant-placed", access});
+  for (const LinkerSeed& seed : absoluteLinks()) seeds.push_back(seed);
   return seeds;
 }
