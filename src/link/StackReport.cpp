@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <queue>
+#include <tuple>
+#include <utility>
 
 #include "FileHandle.h"
 #include "Linker.h"
@@ -100,6 +104,37 @@ bool writeLines(std::FILE* out) {
   return true;
 }
 
+// The sort key of a record: address (signed), then the kind's order.
+std::pair<std::int32_t, std::int32_t> keyOf(const StackRecord& record) {
+  return {static_cast<std::int32_t>(record.address), record.order};
+}
+
+// Selection sort by exchange: for each position, the first smallest record
+// from there on changes places with the record at the position, which moves
+// to where that one was. Records of equal keys may so change their order,
+// and the report shows it. A heap of (key, position) finds that record
+// without a scan per position; an entry of a position already passed is
+// stale and skipped, every later position has exactly one live entry.
+void selectionSort(std::vector<StackRecord>& records) {
+  using Entry = std::tuple<std::int32_t, std::int32_t, std::size_t>;
+  std::vector<Entry> entries;
+  entries.reserve(records.size());
+  for (std::size_t k = 0; k < records.size(); ++k) {
+    const auto [address, order] = keyOf(records[k]);
+    entries.emplace_back(address, order, k);
+  }
+  std::priority_queue heap(std::greater<Entry>(), std::move(entries));
+  for (std::size_t position = 0; position + 1 < records.size(); ++position) {
+    while (std::get<2>(heap.top()) < position) heap.pop();
+    const std::size_t smallest = std::get<2>(heap.top());
+    heap.pop();
+    if (smallest == position) continue;
+    std::swap(records[position], records[smallest]);
+    const auto [address, order] = keyOf(records[smallest]);
+    heap.emplace(address, order, smallest);
+  }
+}
+
 }  // namespace
 
 StackRecord makeStackRecord(const std::string& kind, std::uint32_t address,
@@ -127,12 +162,7 @@ void appendStackRecord(StackRecord record) { theList().records.push_back(std::mo
 void sortStackRecords() {
   StackRecordList& list = theList();
   list.functionFile.clear();
-  std::stable_sort(list.records.begin(), list.records.end(),
-                   [](const StackRecord& a, const StackRecord& b) {
-                     const auto left = static_cast<std::int32_t>(a.address);
-                     const auto right = static_cast<std::int32_t>(b.address);
-                     return left != right ? left < right : a.order < b.order;
-                   });
+  selectionSort(list.records);
   for (const StackRecord& record : list.records) {
     if (record.kind == ".bf") list.functionFile[record.name] = record.file;
   }

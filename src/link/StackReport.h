@@ -36,8 +36,9 @@ const std::map<std::string, std::string>& functionFiles();
 void resetStackRecords();
 
 void appendStackRecord(StackRecord record);
-// Sorts the list by address (signed), then by the kind's order; records
-// equal in both keep their creation order. Then rebuilds the function files.
+// Sorts the list by address (signed), then by the kind's order, with a
+// selection sort that exchanges records: records equal in both keys can
+// change places. Then rebuilds the function files.
 void sortStackRecords();
 // Writes "report.txt" in the current directory from the sorted list, then
 // releases the records (the function files stay until the next sort). False with the error text when the file cannot be

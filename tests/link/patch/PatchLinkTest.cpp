@@ -304,6 +304,43 @@ TEST(PatchLink, BrantStackAnalysisReport) {
             "FN_END\t\t0x13e\t0\t\n");
 }
 
+// An ordinary link with /g: each function has a ".bf" record from its
+// FNSTART relocation and one from its ".bf" symbol, equal in address and
+// kind. The relocations list the later function first; the sort's exchanges
+// leave the symbol's record of "_main" before the relocation's.
+TEST(PatchLink, BrantReportOrdersTheTwoStartsOfAFunctionAsTheSortLeavesThem) {
+  ObjectBuilder obj = object(kXT4200);
+  auto& code = obj.section(".code", kCode | kAbs, 0x110);
+  code.data(std::string(0x20, '\0'));
+  obj.symbol(".file", 0, -2, 0, kFileClass).auxFile("f.c");
+  obj.symbol("_main", 0x120, code, 0, kExternal);
+  obj.symbol(".bf", 0x120, code, 0, 101).auxBobf({});
+  obj.symbol(".ef", 0x128, code, 0, 101).auxEobf({});
+  obj.symbol("_helper", 0x110, code, 0, kExternal);
+  obj.symbol(".bf", 0x110, code, 0, 101).auxBobf({});
+  obj.symbol(".ef", 0x118, code, 0, 101).auxEobf({});
+  code.reloc(0x10, 0, 0, 37);  // FNSTART of _main
+  code.reloc(0x18, 0, 0, 36);  // FNEND
+  code.reloc(0x00, 0, 0, 37);  // FNSTART of _helper
+  code.reloc(0x08, 0, 0, 36);
+  const LinkRun run = runLink({objectFile("a.o", obj), scriptFile(brant().script)},
+                              {"/q", "/p", "xt4200", "link.lkr", "a.o", "/o", "out.o", "/g"});
+  EXPECT_EQ(run.result.output, "");
+  ASSERT_EQ(run.result.status, 0);
+  EXPECT_EQ(testsupport::readFile(run.file("report.txt")),
+            "FILE\t\t0x0\t0\t\"./a.o\"\n"
+            "FN_START\t0x110\t0\t\"./a.o\"\t\"_helper\"\t\"visibility\"\t\n"
+            "FILE\t\t0x0\t0\t\"f.c\"\n"
+            "FN_START\t0x110\t0\t\"f.c\"\t\"_helper\"\t\"external\"\t\n"
+            "FN_END\t\t0x118\t0\t\n"
+            "FN_END\t\t0x118\t0\t\n"
+            "FN_START\t0x120\t0\t\"f.c\"\t\"_main\"\t\"external\"\t\n"
+            "FILE\t\t0x0\t0\t\"./a.o\"\n"
+            "FN_START\t0x120\t0\t\"./a.o\"\t\"_main\"\t\"visibility\"\t\n"
+            "FN_END\t\t0x128\t0\t\n"
+            "FN_END\t\t0x128\t0\t\n");
+}
+
 // A function start names the function or label at its address: of several,
 // the one last in the symbol table; a static symbol names none. The names
 // stand inline (up to eight characters) or in the string table, and the

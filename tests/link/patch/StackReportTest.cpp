@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <random>
+#include <tuple>
 
 #include "Linker.h"
 #include "ObjectBuilder.h"
@@ -80,8 +82,9 @@ TEST_F(StackReport, WholeReportInAddressAndKindOrder) {
             "FN_START\t0x100\t10\t\"a.c\"\t\"_main\"\t\"external\"\t\n"
             "LABEL\t0x100\t10\t0x100\n"
             "ADJUST\t\t0x102\t11\t-4\n"
-            "CALL\t\t0x104\t12\t\"b.c\"\t\"_helper\"\t2\n"
+            // Equal in both keys: the exchanges put the later one first.
             "CALL\t\t0x104\t12\t\"\"\t\"_again\"\t0\n"
+            "CALL\t\t0x104\t12\t\"b.c\"\t\"_helper\"\t2\n"
             "BRANCH\t0x106\t13\t0x100\n"
             "CALL\t\t0x106\t13\t\"\"\t\"_unknown\"\t0\n"
             "FN_END\t\t0x108\t14\t\n"
@@ -90,6 +93,88 @@ TEST_F(StackReport, WholeReportInAddressAndKindOrder) {
             "FN_END\t\t0x210\t0\t\n"
             "FN_START\t0x300\t0\t\"b.c\"\t\"_other\"\t\"unknown type\"\t\n");
   EXPECT_TRUE(stackRecords().empty());
+}
+
+// Records of equal keys: for each position the first smallest record from
+// there on changes places with the one at the position. Each record is told
+// apart by its callee field.
+struct EqualKeys {
+  std::string title;
+  std::vector<std::tuple<std::string, std::uint32_t, std::string>> records;  // kind, address, tag
+  std::vector<std::string> sorted;
+};
+
+std::vector<std::string> sortedTags() {
+  std::vector<std::string> tags;
+  for (const StackRecord& record : stackRecords()) tags.push_back(record.callee);
+  return tags;
+}
+
+TEST_F(StackReport, RecordsOfEqualKeysEndWhereTheExchangesPutThem) {
+  const std::vector<EqualKeys> cases = {
+      {"the record at a position moves to where the smallest was",
+       {{".ef", 0x10, "x1"}, {".ef", 0x10, "x2"}, {".file", 0, "y"}},
+       {"y", "x2", "x1"}},
+      {"equal records already in place stay",
+       {{".call", 4, "a"}, {".call", 4, "b"}, {".call", 4, "c"}},
+       {"a", "b", "c"}},
+      {"the first of several equally small records is taken",
+       {{".ef", 8, "z"}, {".call", 4, "a"}, {".call", 4, "b"}},
+       {"a", "b", "z"}},
+      {"a negative address is the smallest",
+       {{".call", 0x10, "a"}, {".call", 0x10, "c"}, {".ef", 0x80000000, "b"}},
+       {"b", "c", "a"}},
+      {"patcher and symbol records of two functions, the later one first",
+       {{".bf", 0x120, "P0"}, {".ef", 0x128, "Pe0"}, {".bf", 0x110, "P1"}, {".ef", 0x118, "Pe1"},
+        {".file", 0, "F"}, {".bf", 0x120, "S0"}, {".ef", 0x128, "Se0"}, {".bf", 0x110, "S1"},
+        {".ef", 0x118, "Se1"}},
+       {"F", "P1", "S1", "Pe1", "Se1", "S0", "P0", "Pe0", "Se0"}},
+  };
+  for (const EqualKeys& c : cases) {
+    SCOPED_TRACE(c.title);
+    resetStackRecords();
+    for (const auto& [kind, address, tag] : c.records) {
+      StackRecord record = makeStackRecord(kind, address, kLines);
+      record.callee = tag;
+      appendStackRecord(std::move(record));
+    }
+    sortStackRecords();
+    EXPECT_EQ(sortedTags(), c.sorted);
+  }
+}
+
+// Long lists of few distinct keys against the exchanges made one position
+// at a time, each position scanning every record after it.
+TEST_F(StackReport, LongListsSortAsTheExchangesOneByOne) {
+  const char* const kinds[] = {".file", ".bf", ".label", ".stkadj", ".branch", ".call", ".ef"};
+  std::mt19937 random(20);
+  for (int round = 0; round < 20; ++round) {
+    resetStackRecords();
+    std::vector<StackRecord> expected;
+    for (int k = 0; k < 300; ++k) {
+      const std::uint32_t address = 0xFFFFFFF8u + 4 * (random() % 5);  // -8 .. 8
+      StackRecord record = makeStackRecord(kinds[random() % 7], address, kLines);
+      record.callee = std::to_string(k);
+      expected.push_back(record);
+      appendStackRecord(std::move(record));
+    }
+    const auto smaller = [](const StackRecord& q, const StackRecord& m) {
+      const auto qa = static_cast<std::int32_t>(q.address);
+      const auto ma = static_cast<std::int32_t>(m.address);
+      return qa < ma || (qa == ma && q.order < m.order);
+    };
+    for (std::size_t position = 0; position + 1 < expected.size(); ++position) {
+      std::size_t smallest = position;
+      for (std::size_t k = position + 1; k < expected.size(); ++k) {
+        if (smaller(expected[k], expected[smallest])) smallest = k;
+      }
+      std::swap(expected[position], expected[smallest]);
+    }
+    sortStackRecords();
+    std::vector<std::string> tags;
+    for (const StackRecord& record : expected) tags.push_back(record.callee);
+    EXPECT_EQ(sortedTags(), tags) << "round " << round;
+  }
 }
 
 TEST_F(StackReport, FunctionsWithoutAFileWriteAFileLineEachUntilOneHasAFile) {
