@@ -28,15 +28,13 @@ void Linker::setUpLinkerSymbol(CoffSymbol& sym, const std::string& name) {
 }
 
 bool Linker::buildExtSymDef(std::string& error) {
-  // In absolute mode there is no .cinit table and no placed stack, so the
-  // symbols that would carry their addresses do not exist: a reference to
-  // them has no definition.
-  if (!absoluteMode) {
-    setUpLinkerSymbol(cCinitSym, "_cinit");
-    if (cStackGiven) {
-      setUpLinkerSymbol(cStackSym, "_stack");
-      setUpLinkerSymbol(cStkSizeSym, "_stksize");
-    }
+  // "_cinit" always exists; in absolute mode no table is placed and it keeps
+  // the value 0. Absolute mode places no stack either, so there "_stack" and
+  // "_stksize" do not exist: a reference to them has no definition.
+  setUpLinkerSymbol(cCinitSym, "_cinit");
+  if (cStackGiven && !absoluteMode) {
+    setUpLinkerSymbol(cStackSym, "_stack");
+    setUpLinkerSymbol(cStkSizeSym, "_stksize");
   }
   for (const auto& input : cCoff) {
     for (auto [index, sym, aux] : symbolsOf(*input)) {

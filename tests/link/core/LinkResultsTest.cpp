@@ -307,14 +307,40 @@ TEST(AbsoluteMode, AStackStatementPlacesNoStackAndNoTable) {
   EXPECT_EQ(out.symbol("main").value, 0x10u);
 }
 
-TEST(AbsoluteMode, TheLinkerSymbolsDoNotExist) {
-  for (const char* name : {"_cinit", "_stack", "_stksize"}) {
+// Absolute mode places no stack: its symbols do not exist, so a reference
+// has no definition and an input may define them.
+TEST(AbsoluteMode, TheStackSymbolsDoNotExist) {
+  for (const char* name : {"_stack", "_stksize"}) {
     const LinkRun run =
         linkVelmo({objectFile("a.o", absoluteObject({name}))}, {"a.o"}, kStack);
     EXPECT_EQ(run.result.output, std::string("Error - could not find definition of symbol '") +
                                      name + "' in file './a.o'.\n");
     EXPECT_EQ(run.result.status, 1);
   }
+  ObjectBuilder defines = absoluteObject();
+  defines.symbol("_stack", 0x10, 1, 0, kExternal);
+  defines.symbol("_stksize", 0x12, 1, 0, kExternal);
+  const ObjectImage out = outputOf(linkVelmo({objectFile("a.o", defines)}, {"a.o"}, kStack));
+  EXPECT_EQ(out.symbol("_stack").value, 0x10u);
+  EXPECT_EQ(out.symbol("_stksize").value, 0x12u);
+}
+
+// "_cinit" exists in absolute mode too, without a table: a reference gets 0.
+TEST(AbsoluteMode, AReferenceToCinitReceivesZero) {
+  const ObjectImage out =
+      outputOf(linkVelmo({objectFile("a.o", absoluteObject({"_cinit"}))}, {"a.o"}, kStack));
+  EXPECT_EQ(out.symbol("_cinit").value, 0u);
+  EXPECT_EQ(out.symbol("_cinit").scnum, 0);
+  EXPECT_FALSE(out.hasSection(".cinit"));
+}
+
+TEST(AbsoluteMode, AnInputThatDefinesCinitFails) {
+  ObjectBuilder defines = absoluteObject();
+  defines.symbol("_cinit", 0x10, 1, 0, kExternal);
+  const LinkRun run = linkVelmo({objectFile("a.o", defines)}, {"a.o"});
+  EXPECT_EQ(run.result.output, "Error - symbol '_cinit' has multiple definitions.\n");
+  EXPECT_EQ(run.result.status, 1);
+  EXPECT_FALSE(testsupport::fileExists(run.file("app.out")));
 }
 
 TEST(LinkerSymbols, StackSymbolsCarryTheStackStartAndSizeInBytes) {
