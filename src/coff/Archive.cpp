@@ -159,15 +159,16 @@ bool Archive::readMembers(FileBytes& library) {
   while (offset <= bytes.size() && bytes.size() - offset >= kHeaderSize) {
     std::string name = memberName(reinterpret_cast<const char*>(bytes.data() + offset));
     offset += kHeaderSize;
-    std::unique_ptr<Coff> coff = buildMember(bytes, offset, name);
+    std::unique_ptr<Coff> coff = buildMember(bytes, offset, name, cCheck == MemberCheck::refuse);
     if (!coff) return false;
     const std::uint32_t size = coff->size();
     if (cForm == Form::whole) {
       cMembers.push_back(std::move(coff));
     } else {
       // A member that failed the check is checked again, aloud, by the
-      // caller that shows it.
-      const bool checked = cCheck == MemberCheck::refuse || coff->verify(msgNone);
+      // caller that shows it. One checked when taken is not checked here.
+      const bool checked = cCheck == MemberCheck::refuse ||
+                           (cCheck == MemberCheck::leaveToCaller && coff->verify(msgNone));
       indexExternals(*coff, cRecords.size(), cMemberOf, duplicates);
       cRecords.push_back({std::move(name), static_cast<std::size_t>(offset), size,
                           coff->cFileHdr.f_timdat, checked});
@@ -191,16 +192,27 @@ bool Archive::readMembers(FileBytes& library) {
 }
 
 std::unique_ptr<Coff> Archive::buildMember(std::span<const std::uint8_t> bytes, std::size_t offset,
-                                           const std::string& name) const {
+                                           const std::string& name, bool check) const {
   std::unique_ptr<Coff> coff = Coff::make(bytes.subspan(offset), name);
   // Members get the same check as object files before anything uses them.
-  if (!coff || (cCheck == MemberCheck::refuse && !coff->verify())) {
+  if (!coff || (check && !coff->verify())) {
     TextStream text;
     text << "Could not build member '" << name << "' in library file '" << cName << "'. ";
     reportError("Archive::make()", text);
     return nullptr;
   }
   return coff;
+}
+
+std::unique_ptr<Coff> Archive::takeCopy(const Coff& member) const {
+  auto copy = std::make_unique<Coff>(member);
+  if (cCheck == MemberCheck::whenTaken && !copy->verify()) {
+    TextStream text;
+    text << "Could not build member '" << member.cName << "' in library file '" << cName << "'. ";
+    reportError("Archive::make()", text);
+    return nullptr;
+  }
+  return copy;
 }
 
 bool Archive::write() {
@@ -279,11 +291,12 @@ std::optional<std::size_t> Archive::memberOf(const std::string& symbol) const {
 std::unique_ptr<Coff> Archive::member(std::size_t number) const {
   if (cForm == Form::whole) {
     if (number >= cMembers.size() || !cMembers[number]) return nullptr;
-    return std::make_unique<Coff>(*cMembers[number]);
+    return takeCopy(*cMembers[number]);
   }
   if (number >= cRecords.size()) return nullptr;
   const MemberRecord& record = cRecords[number];
-  std::unique_ptr<Coff> coff = buildMember(cBytes->bytes(), record.offset, record.name);
+  std::unique_ptr<Coff> coff =
+      buildMember(cBytes->bytes(), record.offset, record.name, checksWhenTaken());
   cBytes->handBack(record.offset, record.offset + record.size);
   return coff;
 }
@@ -295,7 +308,7 @@ std::unique_ptr<Coff> Archive::getMember(const std::string& symbol) const {
   }
   const auto found = cSymbols.find(symbol);
   if (found == cSymbols.end()) return nullptr;
-  return std::make_unique<Coff>(*found->second);
+  return takeCopy(*found->second);
 }
 
 std::span<const std::uint8_t> Archive::libraryBytes() const {

@@ -35,10 +35,12 @@ class Archive {
   Archive& operator=(Archive&&) = default;
   ~Archive() = default;
 
-  // What reading does with a member that fails the object check: the linker
-  // refuses the whole library; the librarian, which must still list, delete
-  // and replace such a member, checks the members itself.
-  enum class MemberCheck { refuse, leaveToCaller };
+  // What reading does with a member that fails the object check: refuse the
+  // whole library; check a member only when it is taken out of the library
+  // (the linker: a member the link never imports cannot fail it); or leave
+  // the check to the librarian, which must still list, delete and replace
+  // such a member.
+  enum class MemberCheck { refuse, whenTaken, leaveToCaller };
   // What stays of a member once it is read, checked and indexed: the whole
   // object in cMembers (the librarian's commands that rewrite the library
   // change them), or only its record in cRecords, the member being made
@@ -51,7 +53,7 @@ class Archive {
     std::size_t offset = 0;    // of its object image in the library's bytes
     std::uint32_t size = 0;    // of the image as read (what the reader steps over)
     std::uint32_t timdat = 0;  // the object's time stamp
-    bool checked = false;      // it passed the object check
+    bool checked = false;      // it passed the object check made when it was read
   };
 
   // Reads a library; null after an error report.
@@ -71,11 +73,12 @@ class Archive {
   // symbol; none when no member does.
   std::optional<std::size_t> memberOf(const std::string& symbol) const;
   // A copy of member `number`: in the on-demand form made again from the
-  // library's bytes and checked as when the library was read, its pages
-  // handed back afterwards. Null for a number past the last member, or after
-  // an error report.
+  // library's bytes, its pages handed back afterwards; checked unless the
+  // check is left to the caller. Null for a number past the last member, or
+  // after an error report.
   std::unique_ptr<Coff> member(std::size_t number) const;
-  // A copy of the member that defines the symbol; null when none does.
+  // A copy of the member that defines the symbol, checked as by member();
+  // null when none does, or after an error report.
   std::unique_ptr<Coff> getMember(const std::string& symbol) const;
   // The library's bytes that the on-demand form keeps; none in the whole form.
   std::span<const std::uint8_t> libraryBytes() const;
@@ -94,10 +97,15 @@ class Archive {
   // indexes them; false after an error report.
   bool readMembers(FileBytes& library);
   // Makes the member whose object image starts at `offset` in the library's
-  // bytes, and checks it unless the check is left to the caller; null after
-  // an error report. The first reading and every later one go through here.
+  // bytes, and checks it when `check` is set; null after an error report.
+  // The first reading and every later one go through here.
   std::unique_ptr<Coff> buildMember(std::span<const std::uint8_t> bytes, std::size_t offset,
-                                    const std::string& name) const;
+                                    const std::string& name, bool check) const;
+  // Whether a member taken out of the library is checked then.
+  bool checksWhenTaken() const { return cCheck != MemberCheck::leaveToCaller; }
+  // A copy of a member of the whole form, checked when taken; null after an
+  // error report.
+  std::unique_ptr<Coff> takeCopy(const Coff& member) const;
 
   Form cForm = Form::whole;
   MemberCheck cCheck = MemberCheck::refuse;

@@ -129,9 +129,10 @@ bool Linker::openLibraryFiles(std::string& error) {
   if (!locateAll(cLibraryFile, cLibPath, error)) return false;
   for (const std::string& name : cLibraryFile) {
     // The libraries keep no member: the few that the link imports are made
-    // again from the library's bytes.
+    // again from the library's bytes and checked then, so a member the link
+    // never imports cannot fail it.
     std::unique_ptr<Archive> archive =
-        Archive::make(name, Archive::MemberCheck::refuse, Archive::Form::onDemand);
+        Archive::make(name, Archive::MemberCheck::whenTaken, Archive::Form::onDemand);
     if (!archive) return false;
     cArchives.push_back(std::move(archive));
   }

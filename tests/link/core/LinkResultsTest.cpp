@@ -431,6 +431,21 @@ std::vector<LinkCase> badInputCases() {
        "Error - Coff file 'm.o' symbol[1] has an invalid n_scnum.\n"
        "Error - Could not build member 'm.o' in library file './x.lib'. \n",
        1},
+      {"library member that fails the object check and is never imported",
+       {objectFile("a.o", module("text", {"main"}, {"h"})),
+        libraryFile("x.lib", library({{"m.o", badMember}, {"n.o", module("t", {"h"})}})),
+        scriptFile(script)},
+       {"/q", "/p", "xt1220", "link.lkr", "a.o", "x.lib"},
+       "",
+       0},
+      {"library member that fails the object check, imported for another member",
+       {objectFile("a.o", module("text", {"main"}, {"h"})),
+        libraryFile("x.lib", library({{"m.o", badMember}, {"n.o", module("t", {"h"}, {"f"})}})),
+        scriptFile(script)},
+       {"/q", "/p", "xt1220", "link.lkr", "a.o", "x.lib"},
+       "Error - Coff file 'm.o' symbol[1] has an invalid n_scnum.\n"
+       "Error - Could not build member 'm.o' in library file './x.lib'. \n",
+       1},
   };
 }
 INSTANTIATE_TEST_SUITE_P(BadInput, LinkCaseTest, ::testing::ValuesIn(badInputCases()), caseName);
