@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
 #include <sstream>
 
 #include "Cod.h"
@@ -233,29 +236,169 @@ TEST_F(CodModel, ConverterFillsTheFirstDirectoryFromTheObject) {
             std::string::npos);
 }
 
-TEST(CodRecords, PrintTheirFields) {
+// One record printed, and the exact text it prints.
+struct Printed {
+  std::string title;
+  std::function<void(std::ostream&)> print;
+  std::string text;
+};
+
+Symbol shortSymbol(const std::string& name, std::uint8_t type, std::int16_t value) {
   Symbol s;
-  s.NameLen = 5;
-  std::copy_n("start", 5, s.Name);
-  s.SymbolType = 46;
-  s.SymbolValue = 16;
-  std::ostringstream out;
-  s.print(out);
-  s.SymbolType = 200;
-  s.print(out);
-  EXPECT_EQ(out.str(),
-            "Symbol:    NameLen=  5,  Name=        start,  SymbolType= 46,  SymbolValue=  16, <address>\n\n"
-            "Symbol:    NameLen=  5,  Name=        start,  SymbolType=200,  SymbolValue=  16, <bad type>\n\n");
-  std::ostringstream dir;
-  Directory().print(dir);
-  EXPECT_NE(dir.str().find("   CodType=1\n"), std::string::npos);
-  EXPECT_EQ(dir.str().find("Index["), std::string::npos);
-  std::string spare = "   Spare=";
-  for (int i = 0; i < 42; ++i) spare += "0 ";
-  EXPECT_NE(dir.str().find(spare + "\n"), std::string::npos);
-  std::ostringstream line;
-  LineInfo(1, 0x80, 12, 0x34).print(line);
-  EXPECT_EQ(line.str(), "LineInfo:    FileNum=  1,  Flags=0x80,  Line=   12,  CodeAddress=0x0034\n");
+  s.NameLen = static_cast<std::int8_t>(name.size());
+  std::copy(name.begin(), name.end(), s.Name);
+  s.SymbolType = type;
+  s.SymbolValue = value;
+  return s;
+}
+
+LongSymbol longSymbol(const std::string& name, std::uint16_t type, std::uint32_t value) {
+  LongSymbol s;
+  s.NameLen = static_cast<std::uint8_t>(name.size());
+  s.Name = name;
+  s.Type = type;
+  s.Value = value;
+  return s;
+}
+
+// A dump line of 32 zero bytes, which ends with the blank of the next group.
+std::string zeroLine() {
+  std::string line;
+  for (int group = 0; group < 8; ++group) line += "00000000 ";
+  return line + "\n";
+}
+
+std::string repeated(const std::string& text, int times) {
+  std::string out;
+  for (int k = 0; k < times; ++k) out += text;
+  return out;
+}
+
+std::vector<Printed> printedRecords() {
+  const std::string name200(200, 'n');
+  const std::string name270 = std::string(250, 'a') + std::string(20, 'z');
+  return {
+      {"new directory",
+       [](std::ostream& out) { Directory().print(out); },
+       "Directory: \n   SourceLen=0\n   Source=\n   DateLen=0\n   Date=\n   Time=0\n"
+       "   VersionLen=0\n   Version=\n   CompilerLen=0\n   Compiler=\n   NoticeLen=0\n"
+       "   Notice=\n   SymTab=0\n   SymEnd=0\n   NamTab=0\n   NamEnd=0\n   LineTab=0\n"
+       "   LineEnd=0\n   AddrSize=0\n   HighAddr=0\n   NextDir=0\n   MemMapOfs=0\n"
+       "   MemMapEnd=0\n   LocalVars=0\n   LocalEnd=0\n   CodType=1\n   ProcessorLen=0\n"
+       "   Processor=\n   LSymTab=0\n   LSymEnd=0\n   MessTab=0\n   MessEnd=0\n"
+       "   IsExtended=0\n   Spare=" + repeated("0 ", 42) + "\n"},
+      {"directory with blocks, texts and a length byte shorter than its text",
+       [](std::ostream& out) {
+         Directory d;
+         d.Index[0] = 3;
+         d.Index[127] = -2;
+         d.SourceLen = 7;
+         std::copy_n("app.cod", 7, d.Source);
+         d.ProcessorLen = 2;
+         std::copy_n("xt1220", 6, d.Processor);
+         d.Time = 2213;
+         d.HighAddr = 1;
+         d.IsExtended = 1;
+         d.Spare[41] = 255;
+         d.print(out);
+       },
+       "Directory: \n   Index[0]=3\n   Index[127]=-2\n   SourceLen=7\n   Source=app.cod\n"
+       "   DateLen=0\n   Date=\n   Time=2213\n"
+       "   VersionLen=0\n   Version=\n   CompilerLen=0\n   Compiler=\n   NoticeLen=0\n"
+       "   Notice=\n   SymTab=0\n   SymEnd=0\n   NamTab=0\n   NamEnd=0\n   LineTab=0\n"
+       "   LineEnd=0\n   AddrSize=0\n   HighAddr=1\n   NextDir=0\n   MemMapOfs=0\n"
+       "   MemMapEnd=0\n   LocalVars=0\n   LocalEnd=0\n   CodType=1\n   ProcessorLen=2\n"
+       "   Processor=xt\n   LSymTab=0\n   LSymEnd=0\n   MessTab=0\n   MessEnd=0\n"
+       "   IsExtended=1\n   Spare=" + repeated("0 ", 41) + "255 \n"},
+      {"block of a few bytes",
+       [](std::ostream& out) {
+         Block b;
+         b.cData[0] = 0x12;
+         b.cData[1] = 0xAB;
+         b.cData[4] = 0x01;
+         b.cData[511] = 0xFF;
+         b.print(out);
+       },
+       "Block: --sizeof(Block)=512\n"
+       "12ab0000 01000000 00000000 00000000 00000000 00000000 00000000 00000000 \n" +
+           repeated(zeroLine(), 14) + repeated("00000000 ", 7) + "000000ff\n\n"},
+      {"symbol of a known type",
+       [](std::ostream& out) { shortSymbol("start", 46, 16).print(out); },
+       "Symbol:    NameLen=  5,  Name=        start,  SymbolType= 46,  SymbolValue=  16, "
+       "<address>\n\n"},
+      {"symbol of a bad type, twelve characters, negative value",
+       [](std::ostream& out) { shortSymbol("twelve_chars", 200, -5).print(out); },
+       "Symbol:    NameLen= 12,  Name= twelve_chars,  SymbolType=200,  SymbolValue=  -5, "
+       "<bad type>\n\n"},
+      {"source name",
+       [](std::ostream& out) { SourceName("main.c").print(out); },
+       "SourceName:    FileNameLen=  6,  FileName=main.c\n"},
+      {"source name of 200 characters: the length byte prints signed",
+       [name200](std::ostream& out) { SourceName(name200).print(out); },
+       "SourceName:    FileNameLen=-56,  FileName=" + name200 + "\n"},
+      {"source name of 270 characters: the length byte counts 255 of them",
+       [name270](std::ostream& out) { SourceName(name270).print(out); },
+       "SourceName:    FileNameLen= -1,  FileName=" + name270.substr(0, 255) + "\n"},
+      {"source name whose length byte is shorter than its text",
+       [](std::ostream& out) {
+         SourceName s("abcdef");
+         s.FileNameLen = 3;
+         s.print(out);
+       },
+       "SourceName:    FileNameLen=  3,  FileName=abc\n"},
+      {"empty source name",
+       [](std::ostream& out) { SourceName().print(out); },
+       "SourceName:    FileNameLen=  0,  FileName=\n"},
+      {"line info",
+       [](std::ostream& out) { LineInfo(1, 0x80, 12, 0x34).print(out); },
+       "LineInfo:    FileNum=  1,  Flags=0x80,  Line=   12,  CodeAddress=0x0034\n"},
+      {"memory map",
+       [](std::ostream& out) { MemoryMap(0x0010, 0x01FF).print(out); },
+       "MemoryMap:    Start=0x0010,  Last=0x01ff\n"},
+      {"empty memory map",
+       [](std::ostream& out) { MemoryMap().print(out); },
+       "MemoryMap:    Start=0x0000,  Last=0x0000\n"},
+      {"long symbol",
+       [](std::ostream& out) { longSymbol("main", 46, 0x1234).print(out); },
+       "LongSymbol:    NameLen=  4,  Type= 46,  Value=0x00001234,  Name= main, <address>\n\n"},
+      {"long symbol of the last type",
+       [](std::ostream& out) { longSymbol("a_long_symbol_name", 151, 0xFFFFFFFF).print(out); },
+       "LongSymbol:    NameLen= 18,  Type=151,  Value=0xffffffff,  Name= a_long_symbol_name, "
+       "<bit_7>\n\n"},
+      {"long symbol of a bad type and a long name",
+       [name200](std::ostream& out) { longSymbol(name200, 0x8000, 0).print(out); },
+       "LongSymbol:    NameLen=-56,  Type=-32768,  Value=0x00000000,  Name= " + name200 +
+           ", <bad type>\n\n"},
+      {"local group of two symbols",
+       [](std::ostream& out) {
+         LocalGroup(0x10, 0x20, {shortSymbol("i", 47, 3), shortSymbol("count", 46, 0x100)})
+             .print(out);
+       },
+       "LocalGroup----{\n   StartAddr=0x00000010,  EndAddr=0x00000020\n"
+       "Symbol:    NameLen=  1,  Name=            i,  SymbolType= 47,  SymbolValue=   3, "
+       "<constant>\n\n"
+       "Symbol:    NameLen=  5,  Name=        count,  SymbolType= 46,  SymbolValue= 256, "
+       "<address>\n\n"
+       "}----LocalGroup\n\n"},
+      {"empty local group",
+       [](std::ostream& out) { LocalGroup().print(out); },
+       "LocalGroup----{\n   StartAddr=0x00000000,  EndAddr=0x00000000\n}----LocalGroup\n\n"},
+      {"debug message: the address shows its bytes reversed",
+       [](std::ostream& out) { DebugMsg(0x12345678, 'E', 5, "hello").print(out); },
+       "DebugMsg:    Address=0x78563412,  Type=  E,  MsgLen=  5,  Msg= hello\n"},
+      {"debug message of 200 characters",
+       [name200](std::ostream& out) { DebugMsg(0x01, 'W', 200, name200).print(out); },
+       "DebugMsg:    Address=0x01000000,  Type=  W,  MsgLen=-56,  Msg= " + name200 + "\n"},
+  };
+}
+
+TEST(CodRecords, PrintTheirFields) {
+  for (const Printed& record : printedRecords()) {
+    SCOPED_TRACE(record.title);
+    std::ostringstream out;
+    record.print(out);
+    EXPECT_EQ(out.str(), record.text);
+  }
 }
 
 }  // namespace

@@ -185,7 +185,7 @@ SourceName::SourceName(const std::string& text) {
 
 void SourceName::print(std::ostream& out) const {
   out << "SourceName: " << "   FileNameLen=" << std::setw(3) << static_cast<int>(FileNameLen)
-      << ",  FileName=" << std::string(FileName, strnlen(FileName, sizeof FileName)) << '\n';
+      << ",  FileName=" << lengthText(FileNameLen, FileName, sizeof FileName) << '\n';
 }
 
 // ----------------------------------------------------- LineInfo, MemoryMap
