@@ -12,6 +12,7 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -282,6 +283,7 @@ class Reader {
       if (!readRelocations(hdr, name)) return fail(cName, "could not read relocation info.");
     }
     cCoff->cScnHdr = sortedTable(std::move(cHeaders), keepLater<CoffScnHdr>);
+    if (cContents && cCoff->cScnHdr.size() < count) dropOutdatedZeros();
     cCoff->cRawData = sortedTable(std::move(cRawData), keepLater<RawData>);
     cCoff->cLineNum = sortedTable(std::move(cLineNums), appendRecords<CoffLineNum>);
     cCoff->cReloc = sortedTable(std::move(cRelocs), appendRecords<CoffReloc>);
@@ -306,16 +308,35 @@ class Reader {
     }
     if (!cImage.holds(hdr.s_scnptr, hdr.s_size) || !cImage.take(hdr.s_size)) return false;
     if (cContents) {
-      // The name's contents are these bytes now, not the zeros of an
-      // earlier section of the same name.
-      if (cZeroFilled != 0) {
-        std::erase_if(cRawData, [&name](const auto& entry) { return entry.first == name; });
-      }
       cContents->push_back({name, std::span<const std::uint8_t>(cImage.at(hdr.s_scnptr), hdr.s_size)});
       return true;
     }
     cRawData.emplace_back(name, RawData(hdr.s_size, cImage.at(hdr.s_scnptr)));
     return true;
+  }
+
+  // Zeros of a section give way to the contents of a later section of the
+  // same name. Only names of more than one section can have both; the zeros
+  // in cRawData pair, in order, with the empty views.
+  void dropOutdatedZeros() {
+    const std::vector<CoffSectionView>& contents = *cContents;
+    std::unordered_map<std::string_view, std::size_t> lastWithBytes;
+    for (std::size_t i = 0; i < contents.size(); ++i) {
+      if (!contents[i].bytes.empty()) lastWithBytes[contents[i].name] = i;
+    }
+    if (lastWithBytes.empty()) return;
+    std::size_t zeros = 0;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < contents.size(); ++i) {
+      if (!contents[i].bytes.empty()) continue;
+      const auto later = lastWithBytes.find(contents[i].name);
+      if (later == lastWithBytes.end() || later->second < i) {
+        if (kept != zeros) cRawData[kept] = std::move(cRawData[zeros]);
+        ++kept;
+      }
+      ++zeros;
+    }
+    cRawData.resize(kept);
   }
 
   // The views as make() fills cRawData: of sections of the same name, the

@@ -176,6 +176,18 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      {"same", "x"},
                      {"same"}},
+        // Zeros give way only to later contents of their own name.
+        ContentsCase{"ZerosOfOtherNamesStay",
+                     [](ObjectBuilder& o) {
+                       o.section("kept", 0x80, 0x20).size(4);
+                       o.section("same", 0x20, 0x100).size(8);
+                       o.section("early", 0x20, 0x200).data(bytesOf(2, 7));
+                       o.section("same", 0x20, 0x300).data(bytesOf(9, 5));
+                       o.section("later", 0x80, 0x40).size(2);
+                       o.section("early", 0x80, 0x30).size(3);
+                     },
+                     {"kept", "same", "later", "early"},
+                     {"early", "kept", "later"}},
         ContentsCase{"RepeatedNameBytesZerosBytes",
                      [](ObjectBuilder& o) {
                        o.section("same", 0x20, 0x300).data(bytesOf(9, 5));
