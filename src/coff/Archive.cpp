@@ -104,6 +104,7 @@ Archive::Archive(const Archive& other)
       cMemberOf(other.cMemberOf),
       cForm(other.cForm),
       cCheck(other.cCheck),
+      cPages(other.cPages),
       cBytes(other.cBytes) {
   cMembers.reserve(other.cMembers.size());
   for (const auto& member : other.cMembers) {
@@ -112,7 +113,8 @@ Archive::Archive(const Archive& other)
   if (cForm == Form::whole) makeSymbols();
 }
 
-std::unique_ptr<Archive> Archive::make(const std::string& name, MemberCheck check, Form form) {
+std::unique_ptr<Archive> Archive::make(const std::string& name, MemberCheck check, Form form,
+                                       Pages pages) {
   const FileHandle file = openInputFile(name, "rb");
   TextStream text;
   if (!file) {
@@ -121,8 +123,9 @@ std::unique_ptr<Archive> Archive::make(const std::string& name, MemberCheck chec
     return nullptr;
   }
   // The whole library is read once; members, headers and tables are taken
-  // from memory, and the pages of the members already read are handed back.
-  // The on-demand form never holds more than the index and a few pages.
+  // from memory, and the pages of the members already read are handed back
+  // unless they are kept. The on-demand form that hands them back never
+  // holds more than the index and a few pages.
   const auto paging =
       form == Form::whole ? FileBytes::Paging::atOnce : FileBytes::Paging::asTouched;
   FileBytes library = FileBytes::read(file.get(), 0, paging);
@@ -141,6 +144,7 @@ std::unique_ptr<Archive> Archive::make(const std::string& name, MemberCheck chec
   archive->cName = name;
   archive->cForm = form;
   archive->cCheck = check;
+  archive->cPages = pages;
   if (!archive->readMembers(library)) return nullptr;
   if (form == Form::onDemand) {
     archive->cBytes = std::make_shared<const FileBytes>(std::move(library));
@@ -152,7 +156,7 @@ bool Archive::readMembers(FileBytes& library) {
   const std::span<const std::uint8_t> bytes = library.bytes();
   // The on-demand form reads members again later: only pages that come back
   // from the file may be handed back.
-  const bool release = cForm == Form::whole || library.fromFile();
+  const bool release = cPages == Pages::handBack && (cForm == Form::whole || library.fromFile());
   std::vector<std::string> duplicates;
   std::uint64_t offset = sizeof kMagic;
   // A trailing piece shorter than a header is no member.
@@ -297,7 +301,7 @@ std::unique_ptr<Coff> Archive::member(std::size_t number) const {
   const MemberRecord& record = cRecords[number];
   std::unique_ptr<Coff> coff =
       buildMember(cBytes->bytes(), record.offset, record.name, checksWhenTaken());
-  cBytes->handBack(record.offset, record.offset + record.size);
+  if (cPages == Pages::handBack) cBytes->handBack(record.offset, record.offset + record.size);
   return coff;
 }
 

@@ -46,6 +46,13 @@ class Archive {
   // change them), or only its record in cRecords, the member being made
   // again from the library's bytes on demand (the listing, the linker).
   enum class Form { whole, onDemand };
+  // What becomes of the library's pages once read: handed back as the
+  // members are read and after each member made again, so that the listing
+  // of a large library holds only its index; or kept until the archive goes,
+  // for the linker, which makes its members again at once and then lets its
+  // libraries go (handing pages back cost more time than the memory was
+  // worth there).
+  enum class Pages { handBack, keep };
 
   // What the on-demand form keeps of a member without its object.
   struct MemberRecord {
@@ -59,7 +66,8 @@ class Archive {
   // Reads a library; null after an error report.
   static std::unique_ptr<Archive> make(const std::string& name,
                                        MemberCheck check = MemberCheck::refuse,
-                                       Form form = Form::whole);
+                                       Form form = Form::whole,
+                                       Pages pages = Pages::handBack);
   // Writes the library file cName; false after an error report.
   bool write();
   // Rebuilds the index of the whole form from cMembers; false when an
@@ -73,9 +81,9 @@ class Archive {
   // symbol; none when no member does.
   std::optional<std::size_t> memberOf(const std::string& symbol) const;
   // A copy of member `number`: in the on-demand form made again from the
-  // library's bytes, its pages handed back afterwards; checked unless the
-  // check is left to the caller. Null for a number past the last member, or
-  // after an error report.
+  // library's bytes, its pages handed back afterwards unless they are kept;
+  // checked unless the check is left to the caller. Null for a number past
+  // the last member, or after an error report.
   std::unique_ptr<Coff> member(std::size_t number) const;
   // A copy of the member that defines the symbol, checked as by member();
   // null when none does, or after an error report.
@@ -109,6 +117,7 @@ class Archive {
 
   Form cForm = Form::whole;
   MemberCheck cCheck = MemberCheck::refuse;
+  Pages cPages = Pages::handBack;
   // The library's bytes, shared with copies; only in the on-demand form.
   std::shared_ptr<const FileBytes> cBytes;
 };

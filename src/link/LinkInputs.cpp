@@ -130,9 +130,10 @@ bool Linker::openLibraryFiles(std::string& error) {
   for (const std::string& name : cLibraryFile) {
     // The libraries keep no member: the few that the link imports are made
     // again from the library's bytes and checked then, so a member the link
-    // never imports cannot fail it.
-    std::unique_ptr<Archive> archive =
-        Archive::make(name, Archive::MemberCheck::whenTaken, Archive::Form::onDemand);
+    // never imports cannot fail it. The library's pages stay until the
+    // import is done and the libraries go.
+    std::unique_ptr<Archive> archive = Archive::make(
+        name, Archive::MemberCheck::whenTaken, Archive::Form::onDemand, Archive::Pages::keep);
     if (!archive) return false;
     cArchives.push_back(std::move(archive));
   }

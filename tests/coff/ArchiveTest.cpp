@@ -621,37 +621,67 @@ std::unique_ptr<Archive> openOnDemandQuietly(const std::string& path) {
   return archive;
 }
 
+// A library of 48 members of 100,000 code bytes each, every byte of member
+// m being m: larger than the pages the system brings in around one touched.
+constexpr std::size_t kLargeMembers = 48;
+constexpr std::size_t kLargeCodeBytes = 100000;
+
+std::string largeMembers() {
+  LibraryBuilder builder;
+  for (std::size_t m = 0; m < kLargeMembers; ++m) {
+    ObjectBuilder object = member({"_m" + std::to_string(m)});
+    const_cast<testsupport::SectionBuilder&>(object.sections()[0])
+        .data(std::string(kLargeCodeBytes, static_cast<char>(m)));
+    builder.member("m" + std::to_string(m) + ".o", object);
+  }
+  return builder.bytes();
+}
+
+void expectLargeMember(const Archive& archive, std::size_t m) {
+  const std::unique_ptr<Coff> made = archive.member(m);
+  ASSERT_NE(made, nullptr);
+  ASSERT_EQ(made->cRawData.at(".code").size(), kLargeCodeBytes);
+  EXPECT_EQ(made->cRawData.at(".code").data()[kLargeCodeBytes - 1], static_cast<std::uint8_t>(m));
+}
+
 // The library's pages go back as its members are read, and a member made
 // again hands its pages back afterwards: the index stays, not the library.
 TEST_F(OnDemandArchiveTest, TheLibrarysPagesAreHandedBack) {
-  constexpr std::size_t kMembers = 48;
-  constexpr std::size_t kCodeBytes = 100000;
-  LibraryBuilder builder;
-  for (std::size_t m = 0; m < kMembers; ++m) {
-    ObjectBuilder object = member({"_m" + std::to_string(m)});
-    const_cast<testsupport::SectionBuilder&>(object.sections()[0])
-        .data(std::string(kCodeBytes, static_cast<char>(m)));
-    builder.member("m" + std::to_string(m) + ".o", object);
-  }
-  const std::string path = library(builder.bytes());
-  const std::unique_ptr<Archive> archive = openOnDemandQuietly(path);
+  const std::string contents = largeMembers();
+  const std::unique_ptr<Archive> archive = openOnDemandQuietly(library(contents));
   ASSERT_NE(archive, nullptr);
   const std::span<const std::uint8_t> bytes = archive->libraryBytes();
-  ASSERT_EQ(bytes.size(), builder.bytes().size());
+  ASSERT_EQ(bytes.size(), contents.size());
   ASSERT_GT(bytes.size(), 4u << 20);
   // Nothing stays after reading, and a member's pages go back after it is
   // made again.
   EXPECT_LE(residentBytesAt(bytes.data()), kFaultAroundBytes);
-  for (std::size_t m = kMembers; m-- > 0;) {
-    const std::unique_ptr<Coff> made = archive->member(m);
-    ASSERT_NE(made, nullptr);
-    ASSERT_EQ(made->cRawData.at(".code").size(), kCodeBytes);
-    EXPECT_EQ(made->cRawData.at(".code").data()[kCodeBytes - 1], static_cast<std::uint8_t>(m));
+  for (std::size_t m = kLargeMembers; m-- > 0;) {
+    expectLargeMember(*archive, m);
     EXPECT_LE(residentBytesAt(bytes.data()), kFaultAroundBytes) << m;
   }
   // The bytes stay readable: pages handed back come again from the file.
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-            builder.bytes());
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()), contents);
+}
+
+// Kept pages stay in memory from the reading on, through every member made
+// again, and the members are the same.
+TEST_F(OnDemandArchiveTest, KeptPagesStay) {
+  const std::string contents = largeMembers();
+  std::unique_ptr<Archive> archive;
+  EXPECT_EQ(captureOutput([&] {
+              archive = Archive::make(library(contents), Archive::MemberCheck::refuse,
+                                      Archive::Form::onDemand, Archive::Pages::keep);
+            }),
+            "");
+  ASSERT_NE(archive, nullptr);
+  const std::span<const std::uint8_t> bytes = archive->libraryBytes();
+  ASSERT_EQ(bytes.size(), contents.size());
+  EXPECT_GE(residentBytesAt(bytes.data()), bytes.size());
+  for (std::size_t m = kLargeMembers; m-- > 0;) {
+    expectLargeMember(*archive, m);
+    EXPECT_GE(residentBytesAt(bytes.data()), bytes.size()) << m;
+  }
 }
 
 // Small members share their pages, and the system brings in the pages
