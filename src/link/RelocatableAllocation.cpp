@@ -1,9 +1,6 @@
 // Relocatable sections: the linker chooses the address. A section goes to the
 // memory its SECTION statement names, to the linear memory, or, unnamed, to
 // the memory whose largest hole is the smallest that can hold it.
-#include <algorithm>
-#include <vector>
-
 #include "Linker.h"
 #include "PlacementSupport.h"
 #include "StringUtil.h"
@@ -36,24 +33,30 @@ bool Linker::allocateRelAssigned(std::list<Memory>& memories, const std::string&
 
 bool Linker::allocateRelUnassigned(std::list<Memory>& memories, const std::string& scnName,
                                    std::uint32_t length, bool overlay, std::string& error) {
-  std::vector<MemoryCandidate> candidates;
-  for (Memory& memory : memories) {
-    const std::uint32_t hole = memory.largestHole();
-    if (!memory.isProtected() && hole != 0) candidates.emplace_back(&memory, hole);
-  }
-  // Smallest largest hole first; equal holes keep the order of the list.
-  std::stable_sort(candidates.begin(), candidates.end(), holeSizeLess);
   const std::uint16_t alignment = relocatableAlignment(scnName);
-  for (const MemoryCandidate& candidate : candidates) {
-    Memory& memory = *candidate.first;
-    if (!memory.canFit(length, alignment)) continue;
-    memory.allocate(scnName, length, overlay, alignment);
-    cSections.setMemory(scnName, &memory);
-    return true;
+  // Tried in order of increasing largest hole (equal holes in list order),
+  // the first memory that can hold the section is the one with the smallest
+  // largest hole among those that can, the earliest of equal ones: found in
+  // one walk, without ordering every memory for every section.
+  Memory* chosen = nullptr;
+  std::uint32_t chosenHole = 0;
+  for (Memory& memory : memories) {
+    if (memory.isProtected()) continue;
+    const std::uint32_t hole = memory.largestHole();
+    if (hole == 0 || (chosen != nullptr && hole >= chosenHole)) continue;
+    if (memory.canFit(length, alignment)) {
+      chosen = &memory;
+      chosenHole = hole;
+    }
   }
-  error = "section '" + scnName + "' can not fit the section. ";
-  error += "Section '" + scnName + "' length=" + toHexString(length, 4);
-  return false;
+  if (chosen == nullptr) {
+    error = "section '" + scnName + "' can not fit the section. ";
+    error += "Section '" + scnName + "' length=" + toHexString(length, 4);
+    return false;
+  }
+  chosen->allocate(scnName, length, overlay, alignment);
+  cSections.setMemory(scnName, chosen);
+  return true;
 }
 
 bool Linker::allocateRelLinearAssigned(std::list<LinearMemory>& memories,
