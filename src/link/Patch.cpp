@@ -63,6 +63,19 @@ bool fieldFits(const RawData& d, const BitField& field) {
   return field.rawOffset <= d.size() && end <= std::uint64_t{d.size()} * 8;
 }
 
+// False with the message when the field does not lie wholly inside the data.
+bool checkField(const RawData& d, const BitField& field, std::string& error) {
+  if (fieldFits(d, field)) return true;
+  error = "relocation at byte offset " + std::to_string(field.rawOffset) +
+          " lies outside the section's " + std::to_string(d.size()) + " bytes of data.";
+  return false;
+}
+
+void putField(RawData& d, const BitField& field) {
+  patchBits(d, static_cast<std::uint32_t>(field.rawOffset), field.value, field.srcBegin,
+            field.dstBegin, field.width);
+}
+
 // The section's contents in the file; a section without contents gets an
 // empty buffer, so every field of its relocations fails the place check.
 RawData& contentsOf(Coff& file, const std::string& section, RawData& none) {
@@ -114,15 +127,9 @@ BitField wholeWord(std::uint32_t rawOffset, unsigned words, std::uint16_t word) 
 
 bool writeFields(RawData& d, const std::vector<BitField>& fields, std::string& error) {
   for (const BitField& field : fields) {
-    if (fieldFits(d, field)) continue;
-    error = "relocation at byte offset " + std::to_string(field.rawOffset) +
-            " lies outside the section's " + std::to_string(d.size()) + " bytes of data.";
-    return false;
+    if (!checkField(d, field, error)) return false;
   }
-  for (const BitField& field : fields) {
-    patchBits(d, static_cast<std::uint32_t>(field.rawOffset), field.value, field.srcBegin,
-              field.dstBegin, field.width);
-  }
+  for (const BitField& field : fields) putField(d, field);
   return true;
 }
 
@@ -150,7 +157,10 @@ bool writeValueField(const char* patcher, const PatchSite& site, std::uint32_t v
   if (Trace::isOn(patcher)) {
     printTraceLine(traceFieldHead(patcher, site.reloc.r_type, field) + traceHex("value", value));
   }
-  return writeFields(site.data, {field}, error);
+  // One field, as most relocations write: checked and written without a list.
+  if (!checkField(site.data, field, error)) return false;
+  putField(site.data, field);
+  return true;
 }
 
 bool writeSelectWords(const char* patcher, const PatchSite& site,

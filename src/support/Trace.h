@@ -6,19 +6,20 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class Trace {
  public:
   Trace() = delete;
 
   // Registers the key, switched off, when it is absent; returns the key.
-  static std::string declare(const std::string& key);
+  static std::string declare(std::string_view key);
   // Registers or overwrites the key with the value (0 is off); returns the key.
-  static std::string set(const std::string& key, std::int32_t value);
+  static std::string set(std::string_view key, std::int32_t value);
   // Registers the key, switched off, when it is absent; true when it is on.
-  static bool isOn(const std::string& key);
+  static bool isOn(std::string_view key);
   // Removes every key.
   static void clear();
   // Whether the key is registered (for tests).
-  static bool isDeclared(const std::string& key);
+  static bool isDeclared(std::string_view key);
 };
