@@ -7,10 +7,15 @@
 #include "SymbolWalk.h"
 #include "Trace.h"
 
-#include <map>
+#include <functional>
 #include <optional>
+#include <queue>
 #include <set>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -49,6 +54,15 @@ bool locateAll(std::list<std::string>& names, const std::list<std::string>& dirs
   return true;
 }
 
+// Names hashed by their bytes, found by a view of them without a copy.
+struct NameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+using NameSet = std::unordered_set<std::string, NameHash, std::equal_to<>>;
+template <typename Value>
+using NameMap = std::unordered_map<std::string, Value, NameHash, std::equal_to<>>;
+
 // The state of the member import, kept up to date input by input instead of
 // being rebuilt per import: the names the inputs define, and the names they
 // reference without a definition that some library offers, each with the
@@ -62,15 +76,21 @@ class MemberImport {
   void add(const Coff& input) {
     for (const auto& item : symbolsOf(input)) {
       if (!isDefinedExtern(item.sym)) continue;
-      const std::string name = Coff::getName(item.sym, input.cStringTbl);
-      cCandidates.erase(name);
-      cDefined.insert(name);
+      const std::string_view name = Coff::nameView(item.sym, input.cStringTbl);
+      if (const auto missing = cMissing.find(name); missing != cMissing.end()) {
+        cMissing.erase(missing);
+      }
+      if (!cDefined.contains(name)) cDefined.emplace(name);
     }
     for (const auto& item : symbolsOf(input)) {
       if (!isUndefinedExtern(item.sym)) continue;
-      const std::string name = Coff::getName(item.sym, input.cStringTbl);
-      if (cDefined.count(name) || cCandidates.count(name)) continue;
-      if (const Archive* archive = firstArchiveWith(name)) cCandidates.emplace(name, archive);
+      const std::string_view view = Coff::nameView(item.sym, input.cStringTbl);
+      if (cDefined.contains(view) || cMissing.contains(view)) continue;
+      std::string name(view);
+      if (const Archive* archive = firstArchiveWith(name)) {
+        cMissing.emplace(name, archive);
+        cByName.push(std::move(name));
+      }
     }
   }
 
@@ -82,12 +102,17 @@ class MemberImport {
   // left. A member already imported is never taken twice (a name the library
   // index holds but the member does not define stays missing).
   std::optional<Member> next(std::string& symbol) {
-    while (!cCandidates.empty()) {
-      const auto [name, archive] = *cCandidates.begin();
-      cCandidates.erase(cCandidates.begin());
+    while (!cByName.empty()) {
+      std::string name = cByName.top();
+      cByName.pop();
+      // A name defined since it went missing is no longer looked for.
+      const auto missing = cMissing.find(name);
+      if (missing == cMissing.end()) continue;
+      const Archive* archive = missing->second;
+      cMissing.erase(missing);
       const Member member(archive, *archive->memberOf(name));
       if (!cImported.insert(member).second) continue;
-      symbol = name;
+      symbol = std::move(name);
       return member;
     }
     return std::nullopt;
@@ -102,8 +127,11 @@ class MemberImport {
   }
 
   const std::list<std::unique_ptr<Archive>>& cArchives;
-  std::set<std::string> cDefined;
-  std::map<std::string, const Archive*> cCandidates;
+  NameSet cDefined;
+  NameMap<const Archive*> cMissing;
+  // The missing names, smallest first; a name defined since stays here
+  // until it comes up, and is then passed over.
+  std::priority_queue<std::string, std::vector<std::string>, std::greater<>> cByName;
   std::set<Member> cImported;
 };
 
