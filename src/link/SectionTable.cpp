@@ -33,8 +33,9 @@ SectionEntry& SectionTable::row(const std::string& name) {
   const auto number = static_cast<std::uint32_t>(cRows.size());
   cRows.emplace_back(name, SectionEntry{});
   cErased.push_back(false);
+  cDropped.push_back(false);
   ++cLiveRows;
-  addRecent(number);
+  addSlot(number);
   return cRows.back().second;
 }
 
@@ -69,35 +70,36 @@ std::size_t SectionTable::orderPositionOf(std::string_view name) const {
 }
 
 std::uint32_t SectionTable::rowNumberOf(std::string_view name) const {
-  const std::size_t position = orderPositionOf(name);
-  if (position < cOrder.size() && cRows[cOrder[position]].first == name) return cOrder[position];
-  return recentRowOf(name);
-}
-
-std::uint32_t SectionTable::recentRowOf(std::string_view name) const {
-  if (cRecentSlots.empty()) return kNoRow;
-  const std::size_t mask = cRecentSlots.size() - 1;
+  if (cSlots.empty()) return kNoRow;
+  const std::size_t mask = cSlots.size() - 1;
   for (std::size_t slot = hashOf(name) & mask;; slot = (slot + 1) & mask) {
-    const std::uint32_t held = cRecentSlots[slot];
+    const std::uint32_t held = cSlots[slot];
     if (held == 0) return kNoRow;
     if (cRows[held - 1].first == name) return held - 1;
   }
 }
 
-void SectionTable::addRecent(std::uint32_t row) {
-  const std::size_t recent = cRows.size() - cOrderedRows;  // `row` included
-  if (2 * recent > cRecentSlots.size()) {
-    cRecentSlots.assign(std::max<std::size_t>(16, 2 * cRecentSlots.size()), 0);
-    for (std::uint32_t held = cOrderedRows; held < row; ++held) placeRecent(held);
+void SectionTable::addSlot(std::uint32_t row) {
+  ++cIndexedRows;
+  if (2 * cIndexedRows > cSlots.size()) {
+    rebuildSlots(std::max<std::size_t>(16, 2 * cSlots.size()));
+  } else {
+    placeSlot(row);
   }
-  placeRecent(row);
 }
 
-void SectionTable::placeRecent(std::uint32_t row) {
-  const std::size_t mask = cRecentSlots.size() - 1;
+void SectionTable::rebuildSlots(std::size_t size) const {
+  cSlots.assign(size, 0);
+  for (std::uint32_t row = 0; row < cRows.size(); ++row) {
+    if (!cDropped[row]) placeSlot(row);
+  }
+}
+
+void SectionTable::placeSlot(std::uint32_t row) const {
+  const std::size_t mask = cSlots.size() - 1;
   std::size_t slot = hashOf(cRows[row].first) & mask;
-  while (cRecentSlots[slot] != 0) slot = (slot + 1) & mask;
-  cRecentSlots[slot] = row + 1;
+  while (cSlots[slot] != 0) slot = (slot + 1) & mask;
+  cSlots[slot] = row + 1;
 }
 
 void SectionTable::orderRows() const {
@@ -112,12 +114,25 @@ void SectionTable::orderRows() const {
   for (std::uint32_t row = cOrderedRows; row < cRows.size(); ++row) {
     if (!cErased[row]) cOrder.push_back(row);
   }
+  dropErasedRows();
   std::sort(cOrder.begin() + static_cast<std::ptrdiff_t>(ordered), cOrder.end(), byName);
   std::inplace_merge(cOrder.begin(), cOrder.begin() + static_cast<std::ptrdiff_t>(ordered),
                      cOrder.end(), byName);
   cOrderedRows = static_cast<std::uint32_t>(cRows.size());
-  cRecentSlots = std::vector<std::uint32_t>();  // "= {}" would keep the room
   ++cGeneration;
+}
+
+// An erased row leaves the name order here, and with it the name index: the
+// name gets a new row when it is made again.
+void SectionTable::dropErasedRows() const {
+  bool dropped = false;
+  for (std::uint32_t row = 0; row < cRows.size(); ++row) {
+    if (!cErased[row] || cDropped[row]) continue;
+    cDropped[row] = true;
+    --cIndexedRows;
+    dropped = true;
+  }
+  if (dropped) rebuildSlots(cSlots.size());
 }
 
 void SectionTable::settle(const_iterator& walk, std::size_t position) const {

@@ -9,9 +9,9 @@
 // never add a row.
 //
 // The rows stand in the order added, each where it was made, so that a
-// reference to one stays valid while the table lives. The name order is an
-// index of row numbers, made when a walk begins; the rows added since are
-// found through a hash index until then. A row costs about two thirds of a
+// reference to one stays valid while the table lives. A name is found
+// through a hash index of the rows; the name order is an index of row
+// numbers, made when a walk begins. A row costs about two thirds of a
 // std::map node, and an input read adds its rows without a sort per row.
 #pragma once
 
@@ -90,15 +90,19 @@ class SectionTable {
 
   // Where the name stands or would stand in cOrder.
   std::size_t orderPositionOf(std::string_view name) const;
-  // The number of the name's row, an erased one included; kNoRow when none.
+  // The number of the name's row, an erased one included until the name
+  // order lets it go; kNoRow when none.
   std::uint32_t rowNumberOf(std::string_view name) const;
-  // The same among the rows added since the name order was last made.
-  std::uint32_t recentRowOf(std::string_view name) const;
-  void addRecent(std::uint32_t row);
-  void placeRecent(std::uint32_t row);
+  // Enters a new row into the name index, which grows to stay at most half
+  // full.
+  void addSlot(std::uint32_t row);
+  // Makes the name index anew at `size` slots from the rows not let go.
+  void rebuildSlots(std::size_t size) const;
+  void placeSlot(std::uint32_t row) const;
   // Takes the rows added since into the name order, and lets erased rows go
-  // from it.
+  // from it and from the name index.
   void orderRows() const;
+  void dropErasedRows() const;
   // Moves the walk to the first row at or after `position` of the name
   // order that is not erased.
   void settle(const_iterator& walk, std::size_t position) const;
@@ -108,14 +112,18 @@ class SectionTable {
   // stays (marked in cErased) until nothing can reach it.
   std::deque<Row> cRows;
   std::vector<bool> cErased;
+  // Erased rows that the name order and the name index let go.
+  mutable std::vector<bool> cDropped;
   std::size_t cLiveRows = 0;
+  // The name index: open addressing over row number + 1 (0 for a free
+  // slot), a power of two in size and at most half full, holding every row
+  // not let go (cIndexedRows of them).
+  mutable std::vector<std::uint32_t> cSlots;
+  mutable std::size_t cIndexedRows = 0;
   // The rows in name order, made when a walk begins (rows [0, cOrderedRows)
-  // are in it unless erased); the rows added since are found through
-  // cRecentSlots: open addressing over row number + 1 (0 for a free slot),
-  // a power of two in size and at most half full.
+  // are in it unless erased).
   mutable std::vector<std::uint32_t> cOrder;
   mutable std::uint32_t cOrderedRows = 0;
-  mutable std::vector<std::uint32_t> cRecentSlots;
   // Counts the times the name order was made anew: a walk that began
   // before finds its place again by the name of its row.
   mutable std::uint32_t cGeneration = 0;
