@@ -5,12 +5,15 @@
 
 #include "FileHandle.h"
 #include "Message.h"
+#include "NameWalk.h"
 #include "StringUtil.h"
 #include "SymbolWalk.h"
 #include "Trace.h"
 #include "TextStream.h"
 
 #include <ctime>
+#include <iterator>
+#include <utility>
 
 namespace {
 
@@ -39,9 +42,10 @@ struct Parts {
     secHdr.start = kSectionHeadersStart;
     secHdr.length = 40 * static_cast<std::uint32_t>(coff.cScnHdr.size());
     rawData.start = secHdr.end();
+    NameWalk headers(coff.cScnHdr);
     for (const auto& [name, data] : coff.cRawData) {
-      const auto hdr = coff.cScnHdr.find(name);
-      if (hdr == coff.cScnHdr.end() || !isScnUData(hdr->second)) rawData.length += data.size();
+      const CoffScnHdr* hdr = headers.valueOf(name);
+      if (!hdr || !isScnUData(*hdr)) rawData.length += data.size();
     }
     reloc.start = rawData.end();
     for (const auto& [name, relocs] : coff.cReloc) {
@@ -101,7 +105,16 @@ void Coff::layOut() {
   const bool tracing = Trace::isOn(Trace::declare("Coff::preWrite"));
   // Every numbered section has a header, so that the count written agrees
   // with the headers written.
-  for (const auto& [number, name] : cScnNum) cScnHdr.try_emplace(name, CoffScnHdr{});
+  // A link numbers its sections input by input: a walk in number order goes
+  // through a few runs of names at once.
+  bool headerMissing = false;
+  NameWalk headers(std::as_const(cScnHdr));
+  for (const auto& [number, name] : cScnNum) {
+    headerMissing = headerMissing || !headers.valueOf(name);
+  }
+  if (headerMissing) {
+    for (const auto& [number, name] : cScnNum) cScnHdr.try_emplace(name, CoffScnHdr{});
+  }
   const Parts parts(*this);
   if (tracing) parts.trace("Coff::preWrite");
 
@@ -115,9 +128,13 @@ void Coff::layOut() {
   std::uint32_t rawPosition = parts.rawData.start;
   std::uint32_t relocPosition = parts.reloc.start;
   std::uint32_t linePosition = parts.line.start;
+  NameWalk mutableHeaders(cScnHdr);
+  NameWalk contents(std::as_const(cRawData));
+  NameWalk relocTables(std::as_const(cReloc));
+  NameWalk lineTables(std::as_const(cLineNum));
   for (const auto& [number, name] : cScnNum) {
-    CoffScnHdr& hdr = cScnHdr[name];
-    const RawData* data = findIn(cRawData, name);
+    CoffScnHdr& hdr = mutableHeaders.find(name)->second;
+    const RawData* data = contents.valueOf(name);
     const std::uint32_t size = data ? data->size() : 0;
     const bool udata = isScnUData(hdr);
     const std::uint32_t rawAt = rawPosition, relocAt = relocPosition, lineAt = linePosition;
@@ -125,13 +142,13 @@ void Coff::layOut() {
     hdr.s_scnptr = (size == 0 || udata) ? 0 : rawPosition;
     if (!udata) rawPosition += size;
 
-    const auto* relocs = findIn(cReloc, name);
+    const auto* relocs = relocTables.valueOf(name);
     const std::uint32_t relocCount = relocs ? static_cast<std::uint32_t>(relocs->size()) : 0;
     hdr.s_nreloc = static_cast<std::uint16_t>(relocCount);
     hdr.s_relptr = relocCount > 0 ? relocPosition : 0;
     relocPosition += 12 * relocCount;
 
-    const auto* lines = findIn(cLineNum, name);
+    const auto* lines = lineTables.valueOf(name);
     const std::uint32_t lineCount = lines ? static_cast<std::uint32_t>(lines->size()) : 0;
     hdr.s_nlnno = static_cast<std::uint16_t>(lineCount);
     hdr.s_lnnoptr = lineCount > 0 ? linePosition : 0;
@@ -191,26 +208,31 @@ bool Coff::write(std::FILE* file, std::int64_t offset) const {
   Writer out(file, cName);
   if (!out.put(&cFileHdr, sizeof cFileHdr, "file header.")) return false;
   if (!out.put(&cOptHdr, sizeof cOptHdr, "optional file header.")) return false;
+  NameWalk headers(cScnHdr);
   for (const auto& [number, name] : cScnNum) {
-    const CoffScnHdr* hdr = findIn(cScnHdr, name);
+    const CoffScnHdr* hdr = headers.valueOf(name);
     const CoffScnHdr zero{};
     if (!out.put(hdr ? hdr : &zero, sizeof(CoffScnHdr), "section header.")) return false;
   }
+  NameWalk dataHeaders(cScnHdr);
+  NameWalk contents(cRawData);
   for (const auto& [number, name] : cScnNum) {
-    const CoffScnHdr* hdr = findIn(cScnHdr, name);
-    const RawData* data = findIn(cRawData, name);
+    const CoffScnHdr* hdr = dataHeaders.valueOf(name);
+    const RawData* data = contents.valueOf(name);
     if ((hdr && isScnUData(*hdr)) || !data) continue;
     if (!out.put(data->data(), data->size(), "raw data.")) return false;
   }
+  NameWalk relocTables(cReloc);
   for (const auto& [number, name] : cScnNum) {
-    if (const auto* relocs = findIn(cReloc, name)) {
+    if (const auto* relocs = relocTables.valueOf(name)) {
       for (const CoffReloc& reloc : *relocs) {
         if (!out.put(&reloc, sizeof reloc, "reloc.")) return false;
       }
     }
   }
+  NameWalk lineTables(cLineNum);
   for (const auto& [number, name] : cScnNum) {
-    if (const auto* lines = findIn(cLineNum, name)) {
+    if (const auto* lines = lineTables.valueOf(name)) {
       for (const CoffLineNum& line : *lines) {
         if (!out.put(&line, sizeof line, "lineinfo.")) return false;
       }
