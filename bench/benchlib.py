@@ -41,6 +41,24 @@ def medians(command, here, runs):
     return tuple(statistics.median(s[k] for s in samples) for k in range(3))
 
 
+def alternating_medians(commands, cwd, runs):
+    """Runs the commands in turn, one warm-up round and then `runs` counted
+    rounds, so that a drift of the machine falls on every side alike.
+    `commands` holds (command, stdout path) pairs; returns the (cpu, wall,
+    peak KB) medians of each, in order. A failing run ends the script with
+    the tail of its output."""
+    samples = [[] for _ in commands]
+    for round_ in range(runs + 1):
+        for k, (command, stdout_path) in enumerate(commands):
+            cpu, wall, peak, status = run_once(command, cwd, stdout_path)
+            if status != 0:
+                with open(stdout_path, errors="replace") as text:
+                    sys.exit(f"failed with status {status}: {' '.join(command[:4])} ...\n{text.read()[-2000:]}")
+            if round_ > 0:
+                samples[k].append((cpu, wall, peak))
+    return [tuple(statistics.median(s[k] for s in side) for k in range(3)) for side in samples]
+
+
 def write(path, data):
     with open(path, "wb" if isinstance(data, bytes) else "w") as out:
         out.write(data)

@@ -33,7 +33,7 @@ import subprocess
 import sys
 import tempfile
 
-from benchlib import build, medians, write
+from benchlib import alternating_medians, build, write
 from compare_tools import Elf, coff_object, coff_symbol, ihex_bytes
 
 PART_OPTIONAL_HEADER = (0x5678, 0, 0x4200, 8, 8)  # XT4200: byte-addressed program memory
@@ -123,29 +123,29 @@ def make_project(here, bin_dir, count):
     return objects
 
 
-def median_times(command, here, runs):
-    """(cpu, wall) medians of `runs` runs after one warm-up."""
-    return medians(command, here, runs)[:2]
-
-
 def bench_size(bin_dir, work, count, runs):
     here = os.path.join(work, f"chain{count}")
     os.makedirs(here)
     objects = make_project(here, bin_dir, count)
     link = ["/q", "/p", "XT4200"] + objects + ["/l", ".", "bench.lib", "/o", "app.out"]
-    chain = median_times([os.path.join(bin_dir, "varnel")] + link, here, runs)
     # Theirs: one command line through the shell, so the pair is timed as one.
-    theirs = median_times(["sh", "-c", "ld.lld -static -e f0 -o app.elf @objects bench.a && "
-                           "objcopy -O ihex app.elf app.ihex"], here, runs)
+    # Then where the chain's time goes: each child alone, with the words
+    # varnel gives it. The four take turns, run by run.
+    commands = {
+        "chain": [os.path.join(bin_dir, "varnel")] + link,
+        "theirs": ["sh", "-c", "ld.lld -static -e f0 -o app.elf @objects bench.a && "
+                   "objcopy -O ihex app.elf app.ihex"],
+        "link": [os.path.join(bin_dir, "_varnel")] + link,
+        "hex": [os.path.join(bin_dir, "palude"), "/q", "app.out"],
+    }
+    figures = alternating_medians([(command, os.path.join(here, f"{name}.txt")) for name, command in commands.items()],
+                                  here, runs)
+    chain, theirs, link_step, hex_step = (figure[:2] for figure in figures)
     ours_hex, their_hex = ihex_bytes(os.path.join(here, "app.hex")), ihex_bytes(os.path.join(here, "app.ihex"))
     expected_bytes = 12 * count + 4 * count + 2  # objects, pulled members, the empty .cinit table
     if len(ours_hex) < expected_bytes or not their_hex:
         sys.exit(f"{count} objects: the hex files hold {len(ours_hex)} and {len(their_hex)} bytes")
-    # Where the chain's time goes: each child alone, with the words varnel gives it.
-    steps = {
-        "link": median_times([os.path.join(bin_dir, "_varnel")] + link, here, runs),
-        "hex": median_times([os.path.join(bin_dir, "palude"), "/q", "app.out"], here, runs),
-    }
+    steps = {"link": link_step, "hex": hex_step}
     shutil.rmtree(here)
     return chain, theirs, steps
 

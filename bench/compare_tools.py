@@ -25,13 +25,12 @@ build-bench-compare. --quick uses the smallest size of each group only.
 import argparse
 import os
 import shutil
-import statistics
 import struct
 import subprocess
 import sys
 import tempfile
 
-from benchlib import build, run_once, write
+from benchlib import alternating_medians, build, write
 
 
 # ---------------------------------------------------------------- timing
@@ -39,18 +38,7 @@ from benchlib import build, run_once, write
 def time_pair(ours, theirs, cwd, runs):
     """One warm-up of each, then `runs` counted pairs. Returns the medians of
     each side as (cpu, wall, peak KB)."""
-    samples = {"ours": [], "theirs": []}
-    for round_ in range(runs + 1):
-        for side, (command, stdout_path) in (("ours", ours), ("theirs", theirs)):
-            cpu, wall, peak, status = run_once(command, cwd, stdout_path)
-            if status != 0:
-                sys.exit(f"failed with status {status}: {' '.join(command)}")
-            if round_ > 0:
-                samples[side].append((cpu, wall, peak))
-    medians = {}
-    for side, values in samples.items():
-        medians[side] = tuple(statistics.median(v[k] for v in values) for k in range(3))
-    return medians["ours"], medians["theirs"]
+    return tuple(alternating_medians([ours, theirs], cwd, runs))
 
 
 def report(group, size, input_bytes, ours, theirs):

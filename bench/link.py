@@ -19,11 +19,11 @@ variable (four relocations). Member 5i is the one object i pulls in.
 The ELF side has the same sections (.text.0-4, .data, two .bss), the same
 symbols and one relocation for each of ours, of the same target.
 
-For each size it prints the medians of the runs (processor time of the
-child, user + system; wall time; peak resident size), the growth of the
-time against the previous size (doubling N: at most 2.2), peak memory
-against the total input size (at most 3), and ld.lld's figures with the
-ratio ours / theirs.
+For each size it prints the medians of the runs, ours and theirs taking
+turns run by run (processor time of the child, user + system; wall time;
+peak resident size), the growth of the time against the previous size
+(doubling N: at most 2.2), peak memory against the total input size (at
+most 3), and ld.lld's figures with the ratio ours / theirs.
 
   bench/link.py [--bin DIR] [--runs N] [--sizes 250,500,...] [--map]
 
@@ -38,7 +38,7 @@ import subprocess
 import sys
 import tempfile
 
-from benchlib import build, medians, write
+from benchlib import alternating_medians, build, write
 from compare_tools import Elf
 
 XT4200_OPTIONAL_HEADER = (0x5678, 0, 0x4200, 8, 8)
@@ -291,8 +291,8 @@ def bench_size(bin_dir, work, count, runs, with_map):
         ["/l", ".", "bench.lib", "/o", "app.out"] + (["/m", "app.map"] if with_map else [])
     theirs = ["ld.lld", "-static", "-e", function_name(0, 0, 0), "-o", "app.elf", "@objects", "bench.a"] + \
         (["-Map", "app.elf.map"] if with_map else [])
-    ours_figures = medians(ours, here, runs)
-    theirs_figures = medians(theirs, here, runs)
+    ours_figures, theirs_figures = alternating_medians(
+        [(ours, os.path.join(here, "ours.txt")), (theirs, os.path.join(here, "theirs.txt"))], here, runs)
     check_output(here, count)
     shutil.rmtree(here)
     return ours_in, theirs_in, ours_figures, theirs_figures

@@ -43,19 +43,29 @@ bool hasName(const CoffSymbol& sym, const CoffStringTable& stringTbl) {
   return !isSymNameInStringTbl(sym) || stringTbl.count(static_cast<std::int32_t>(sym._n_offset));
 }
 
+// Adds the name under the value when it is not indexed yet; the name is
+// left alone when it is.
+template <typename Value>
+bool tryEmplace(std::map<std::string, Value>& index, std::string&& name, Value value) {
+  return index.try_emplace(std::move(name), value).second;
+}
+template <typename Value>
+bool tryEmplace(NameOrderedMap<Value>& index, std::string&& name, Value value) {
+  return index.tryEmplace(std::move(name), value);
+}
+
 // Adds the externals that the member defines to the index, each under
 // `value`; a name already indexed stays with its first member and goes to
 // `duplicates`.
-template <typename Value>
-void indexExternals(const Coff& member, Value value, std::map<std::string, Value>& index,
-                    std::vector<std::string>& duplicates) {
+template <typename Value, typename Index>
+void indexExternals(const Coff& member, Value value, Index& index, std::vector<std::string>& duplicates) {
   for (std::size_t i = 0; i < member.cSymTbl.size(); ++i) {
     if (i < member.cAuxKind.size() && member.cAuxKind[i] != AuxNone) continue;
     const CoffSymbol& sym = member.cSymTbl[i].sym;
     if (!isDefinedExtern(sym) || !hasName(sym, member.cStringTbl)) continue;
     std::string name = Coff::getName(sym, member.cStringTbl);
     // try_emplace leaves the name alone when it is indexed already.
-    if (!index.try_emplace(std::move(name), value).second) duplicates.push_back(std::move(name));
+    if (!tryEmplace(index, std::move(name), value)) duplicates.push_back(std::move(name));
   }
 }
 
@@ -70,8 +80,8 @@ bool reportDuplicates(const std::vector<std::string>& duplicates) {
 }
 
 // The index as its trace shows it: each symbol with its member's name.
-template <typename Value, typename NameOf>
-void traceIndex(const std::map<std::string, Value>& index, NameOf nameOf) {
+template <typename Index, typename NameOf>
+void traceIndex(const Index& index, NameOf nameOf) {
   if (!Trace::isOn(Trace::declare("Archive::makeSymbols"))) return;
   standardOutput() << "  Symbols: " << endLine;
   for (const auto& [name, value] : index) {
@@ -271,7 +281,7 @@ bool Archive::makeSymbols() {
 }
 
 bool Archive::hasSymbol(const std::string& symbol) const {
-  return cForm == Form::whole ? cSymbols.count(symbol) != 0 : cMemberOf.count(symbol) != 0;
+  return cForm == Form::whole ? cSymbols.count(symbol) != 0 : cMemberOf.find(symbol) != nullptr;
 }
 
 std::size_t Archive::memberCount() const {
@@ -280,9 +290,9 @@ std::size_t Archive::memberCount() const {
 
 std::optional<std::size_t> Archive::memberOf(const std::string& symbol) const {
   if (cForm == Form::onDemand) {
-    const auto found = cMemberOf.find(symbol);
-    if (found == cMemberOf.end()) return std::nullopt;
-    return found->second;
+    const std::size_t* found = cMemberOf.find(symbol);
+    if (found == nullptr) return std::nullopt;
+    return *found;
   }
   const auto found = cSymbols.find(symbol);
   if (found == cSymbols.end()) return std::nullopt;

@@ -10,6 +10,7 @@
 
 #include "CoffFile.h"
 #include "FileBytes.h"
+#include "NameOrderedMap.h"
 #include "TextStream.h"
 
 #include <cstddef>
@@ -98,7 +99,7 @@ class Archive {
   std::map<std::string, Coff*> cSymbols;  // points into cMembers
   // The on-demand form.
   std::vector<MemberRecord> cRecords;
-  std::map<std::string, std::size_t> cMemberOf;  // symbol -> member number
+  NameOrderedMap<std::size_t> cMemberOf;  // symbol -> member number; asked once per reference
 
  private:
   // Reads the members from the library's bytes into this archive's form and

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <utility>
 
@@ -17,6 +18,11 @@ std::size_t pageSize() {
 
 std::size_t roundUpToPage(std::size_t length) { return (length + pageSize() - 1) / pageSize() * pageSize(); }
 
+// Below this size a file is read into the heap rather than mapped: no
+// mapping to make and undo, no page faults, and nothing to hand back, as a
+// release hands back no less than this much at a time anyway.
+constexpr std::size_t kSmallFileBytes = std::size_t{64} << 10;
+
 }  // namespace
 
 FileBytes::FileBytes(FileBytes&& other) noexcept
@@ -25,7 +31,8 @@ FileBytes::FileBytes(FileBytes&& other) noexcept
       cLead(std::exchange(other.cLead, 0)),
       cSize(std::exchange(other.cSize, 0)),
       cReleased(std::exchange(other.cReleased, 0)),
-      cFromFile(std::exchange(other.cFromFile, false)) {}
+      cFromFile(std::exchange(other.cFromFile, false)),
+      cHeap(std::move(other.cHeap)) {}
 
 FileBytes& FileBytes::operator=(FileBytes&& other) noexcept {
   if (this != &other) {
@@ -36,6 +43,7 @@ FileBytes& FileBytes::operator=(FileBytes&& other) noexcept {
     cSize = std::exchange(other.cSize, 0);
     cReleased = std::exchange(other.cReleased, 0);
     cFromFile = std::exchange(other.cFromFile, false);
+    cHeap = std::move(other.cHeap);
   }
   return *this;
 }
@@ -56,6 +64,10 @@ FileBytes FileBytes::read(std::FILE* file, std::int64_t offset, Paging paging) {
   if (length <= offset) return {};
   const std::uint64_t size = static_cast<std::uint64_t>(length - offset);
   if (size > SIZE_MAX / 2) return {};
+  if (regular && size < kSmallFileBytes) {
+    FileBytes small = readSmallFile(descriptor, static_cast<std::uint64_t>(offset), static_cast<std::size_t>(size));
+    if (small.cMapping != nullptr) return small;
+  }
   if (regular) {
     FileBytes mapped =
         mapFile(descriptor, static_cast<std::uint64_t>(offset), static_cast<std::size_t>(size), paging);
@@ -90,6 +102,21 @@ FileBytes FileBytes::readFile(std::FILE* file, std::uint64_t offset, std::size_t
   return bytes;
 }
 
+// Read from the descriptor by position, past the stream's buffer: the
+// stream is not read through afterwards.
+FileBytes FileBytes::readSmallFile(int descriptor, std::uint64_t offset, std::size_t size) {
+  auto heap = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+  for (std::size_t done = 0; done < size;) {
+    const ssize_t got = pread(descriptor, heap.get() + done, size - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return {};
+    done += static_cast<std::size_t>(got);
+  }
+  FileBytes bytes(heap.get(), 0, 0, size, false);
+  bytes.cHeap = std::move(heap);
+  return bytes;
+}
+
 // When a page of a file's mapping is touched, the system also maps pages
 // around it that the file cache holds: a block of 64 KiB by default, a whole
 // cached block of the file (up to a large page, 2 MiB) on some systems.
@@ -99,6 +126,7 @@ constexpr std::size_t kLargePageBytes = std::size_t{2} << 20;
 // Handed back a block at a time: each call to the system costs more than a
 // page is worth.
 void FileBytes::release(std::size_t position) {
+  if (cHeap) return;
   const std::size_t end = (cLead + std::min(position, cSize)) / pageSize() * pageSize();
   if (end < cReleased + kFaultAroundBytes) return;
   madvise(cMapping + cReleased, end - cReleased, MADV_DONTNEED);
@@ -116,7 +144,11 @@ void FileBytes::handBack(std::size_t begin, std::size_t end) const {
 }
 
 void FileBytes::unmap() {
-  if (cMapping != nullptr) munmap(cMapping, cMapped);
+  if (cHeap) {
+    cHeap.reset();
+  } else if (cMapping != nullptr) {
+    munmap(cMapping, cMapped);
+  }
   cMapping = nullptr;
   cMapped = cLead = cSize = cReleased = 0;
   cFromFile = false;

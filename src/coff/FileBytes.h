@@ -1,12 +1,15 @@
 // The bytes of a file from a given offset to its end, taken in whole, so
 // that the readers of objects and libraries take every header, table and
 // string from memory instead of seeking: a read-only mapping of a regular
-// file, or else one read into memory of their own.
+// file, or else one read into memory of their own. A small regular file is
+// read too: an object of a few KiB costs less read than mapped, unmapped
+// and faulted in, and a link opens thousands of them.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <span>
 
 class FileBytes {
@@ -33,8 +36,9 @@ class FileBytes {
   }
   // The memory of the bytes before `position` goes back to the system: a
   // library is read front to back, and its members never point backwards.
-  // Bytes of memory of our own are gone then; a file's are read again from
-  // the file when touched (see fromFile).
+  // Bytes of memory of our own are gone then (a small file's read into the
+  // heap stay); a file's are read again from the file when touched (see
+  // fromFile).
   void release(std::size_t position);
   // True when the bytes are a mapping of the file itself, whose pages come
   // back from the file after they were handed back.
@@ -50,6 +54,7 @@ class FileBytes {
       : cMapping(mapping), cMapped(mapped), cLead(lead), cSize(size), cFromFile(fromFile) {}
   static FileBytes mapFile(int descriptor, std::uint64_t offset, std::size_t size, Paging paging);
   static FileBytes readFile(std::FILE* file, std::uint64_t offset, std::size_t size);
+  static FileBytes readSmallFile(int descriptor, std::uint64_t offset, std::size_t size);
   void unmap();
 
   std::uint8_t* cMapping = nullptr;  // the start of the mapping, on a page boundary
@@ -58,4 +63,5 @@ class FileBytes {
   std::size_t cSize = 0;             // the bytes from the offset to the end of the file
   std::size_t cReleased = 0;         // the part of the mapping handed back, whole pages
   bool cFromFile = false;            // a mapping of the file, not memory of our own
+  std::unique_ptr<std::uint8_t[]> cHeap;  // the bytes of a small file, in place of a mapping
 };

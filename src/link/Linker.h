@@ -39,6 +39,10 @@ class Linker final : public ParserClient {
   Linker(const Linker&) = delete;
   Linker& operator=(const Linker&) = delete;
 
+  // An input's name of the symbol, read as through the input's own table
+  // (after the merge of the string tables too).
+  std::string nameOf(const Coff& input, const CoffSymbol& sym) const;
+
   // Files, sections and option settings.
   bool setMinHeapSize(std::uint32_t size, std::string& error) override;
   bool setMapFile(const std::string& fileName, std::string& error) override;
@@ -280,8 +284,6 @@ class Linker final : public ParserClient {
   // never held fails as it would have there).
   const CoffStringTable& stringsHolding(const Coff& input, const CoffSymbol& sym) const;
   const CoffStringTable& stringsAt(const Coff& input, std::uint32_t offset) const;
-  // The input's names, read as through the input's own table.
-  std::string nameOf(const Coff& input, const CoffSymbol& sym) const;
   std::string nameOf(const Coff& input, const CoffAuxFile& file) const;
   // Gives one of the linker's own symbols its name and class and enters it
   // as the definition of that name (ExternalSymbols.cpp).

@@ -105,8 +105,8 @@ std::uint32_t relocatedValue(const PatchSite& site) {
 }
 
 std::string relocSymbolName(const PatchSite& site) {
-  const CoffStringTable& strings = site.symbolStrings ? *site.symbolStrings : site.file.cStringTbl;
-  return Coff::getName(site.symbol, strings);
+  if (site.names != nullptr) return site.names->nameOf(site.file, site.symbol);
+  return Coff::getName(site.symbol, site.file.cStringTbl);
 }
 
 const CoffSymbol* relocSymbol(const Coff& file, const CoffReloc& reloc, std::string& error) {
@@ -140,14 +140,17 @@ void patchBits(RawData& d, std::uint32_t rawOffset, std::uint32_t value, std::ui
   VV_ASSERT(dstBegin < 16);
   VV_ASSERT(srcBegin + width < 32);
   VV_ASSERT(rawOffset <= d.size());
-  std::uint64_t bit = std::uint64_t{rawOffset} * 8 + dstBegin;
-  std::uint32_t mask = std::uint32_t{1} << srcBegin;
-  for (std::uint16_t k = 0; k < width; ++k, ++bit, mask <<= 1) {
-    VV_ASSERT(bit < std::uint64_t{d.size()} * 8);
-    std::uint8_t& byte = d.data()[bit / 8];
-    const auto bitMask = static_cast<std::uint8_t>(1u << (bit % 8));
-    byte = (value & mask) != 0 ? (byte | bitMask) : static_cast<std::uint8_t>(byte & ~bitMask);
-  }
+  if (width == 0) return;
+  VV_ASSERT(std::uint64_t{rawOffset} * 8 + dstBegin + width <= std::uint64_t{d.size()} * 8);
+  // The field ends within 31 bits of the offset: its bytes are patched as
+  // one little-endian word, bit k of the field at bit dstBegin + k.
+  const unsigned span = (dstBegin + width + 7u) / 8u;
+  std::uint8_t* bytes = d.data() + rawOffset;
+  std::uint32_t word = 0;
+  for (unsigned k = 0; k < span; ++k) word |= std::uint32_t{bytes[k]} << (8 * k);
+  const std::uint32_t mask = ((std::uint32_t{1} << width) - 1) << dstBegin;
+  word = (word & ~mask) | (((value >> srcBegin) << dstBegin) & mask);
+  for (unsigned k = 0; k < span; ++k) bytes[k] = static_cast<std::uint8_t>(word >> (8 * k));
 }
 
 bool writeValueField(const char* patcher, const PatchSite& site, std::uint32_t value,
@@ -268,7 +271,7 @@ bool Linker::doPatch(const Coff& file, std::uint32_t loadStart, RawData& data,
   if (family >= kPatchers.size() || kPatchers[family] == nullptr) return false;
   const CoffSymbol* symbol = relocSymbol(file, reloc, error);
   if (symbol == nullptr) return false;
-  const PatchSite site{file, loadStart, data, reloc, *symbol, &stringsHolding(file, *symbol)};
+  const PatchSite site{file, loadStart, data, reloc, *symbol, this};
   return kPatchers[family](patchContext(), site, error);
 }
 

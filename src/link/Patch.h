@@ -19,6 +19,8 @@
 #include "RawData.h"
 #include "SectionTable.h"
 
+class Linker;
+
 // Relocation types (r_type).
 enum RelocType : std::uint16_t {
   RELOCT_CALL = 1,
@@ -75,9 +77,10 @@ struct PatchSite {
   RawData& data;            // the file's contents of the section, patched in place
   const CoffReloc& reloc;
   const CoffSymbol& symbol;
-  // The table that holds the symbol's name when it is not the file's own
-  // (once the link's string tables are merged).
-  const CoffStringTable* symbolStrings = nullptr;
+  // The link whose merged string tables may hold the symbol's name; null
+  // for the file's own table. The name is looked up only when a patcher
+  // needs it (a message, a section's size, a stack record).
+  const Linker* names = nullptr;
 };
 
 // The link's tables that patchers read; owned by the Linker (or a test).

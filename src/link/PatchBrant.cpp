@@ -9,23 +9,28 @@ namespace {
 
 constexpr const char* kPatcher = "Linker::doPatchBRANT";
 
-// What a BRANT relocation refers to: the symbol's name without the dot that
-// marks a section symbol, V, and P, the address of the patched instruction.
+// What a BRANT relocation refers to: V, P, the address of the patched
+// instruction, and the symbol's name, made only when a message, a section
+// look-up or a stack record needs it.
 struct BrantTarget {
-  std::string name;
-  bool isScn = false;
+  const PatchSite& site;
   std::uint32_t v = 0;
   std::uint32_t p = 0;
+
+  // The symbol's name without the dot that marks a section symbol.
+  std::string name() const {
+    std::string text = relocSymbolName(site);
+    if (isScnName(text)) text.erase(0, 1);
+    return text;
+  }
+  bool isScn() const { return isScnName(relocSymbolName(site)); }
+
+ private:
+  static bool isScnName(const std::string& text) { return !text.empty() && text.front() == '.'; }
 };
 
 BrantTarget targetOf(const PatchSite& site) {
-  BrantTarget target{relocSymbolName(site), false, relocatedValue(site),
-                     site.loadStart + site.reloc.r_vaddr};
-  if (!target.name.empty() && target.name.front() == '.') {
-    target.isScn = true;
-    target.name.erase(0, 1);
-  }
-  return target;
+  return BrantTarget{site, relocatedValue(site), site.loadStart + site.reloc.r_vaddr};
 }
 
 std::string notWordAligned(const std::string& name, const char* cannot) {
@@ -35,7 +40,7 @@ std::string notWordAligned(const std::string& name, const char* cannot) {
 
 bool patchCallOrGoto(const PatchSite& site, const BrantTarget& target, std::string& error) {
   if ((target.v & 1) != 0) {
-    error = notWordAligned(target.name, "can not");
+    error = notWordAligned(target.name(), "can not");
     return false;
   }
   return writeValueField(kPatcher, site, target.v, 1, 0, 8, error);
@@ -56,13 +61,13 @@ bool patchBranch(const PatchSite& site, const BrantTarget& target, const BranchS
                  std::string& error) {
   const auto distance = static_cast<std::int32_t>(target.v - target.p);
   if (distance < shape.lowest || distance > shape.highest) {
-    error = "Symbol '" + target.name + "' out of range of relative branch instruction.";
+    error = "Symbol '" + target.name() + "' out of range of relative branch instruction.";
     return false;
   }
   std::int64_t b = std::int64_t{distance} - 2;
   if (b <= 0) b += shape.wrap;
   if ((b & 1) != 0) {
-    error = notWordAligned(target.name, "cannot");
+    error = notWordAligned(target.name(), "cannot");
     return false;
   }
   return writeValueField(kPatcher, site, static_cast<std::uint32_t>(b), 1, 0, shape.width, error);
@@ -94,12 +99,12 @@ bool patchAccessBit(const PatchContext& link, const PatchSite& site, const Brant
 // (n_value + S + r_offset - 1); the symbol must be the section's own.
 bool patchSectionExtent(const PatchContext& link, const PatchSite& site, const BrantTarget& target,
                         bool end, std::uint16_t srcBegin, std::uint16_t width, std::string& error) {
-  if (!target.isScn) {
+  if (!target.isScn()) {
     error =
-        "Symbol '" + target.name + "' is not a section symbol: it gives no section size or end.";
+        "Symbol '" + target.name() + "' is not a section symbol: it gives no section size or end.";
     return false;
   }
-  const std::uint32_t s = link.sections.sizeOf(target.name);
+  const std::uint32_t s = link.sections.sizeOf(target.name());
   const auto offset = static_cast<std::uint32_t>(std::int32_t{site.reloc.r_offset});
   const std::uint32_t value = end ? site.symbol.n_value + s + offset - 1 : s + offset;
   return writeValueField(kPatcher, site, value, srcBegin, 0, width, error);
@@ -116,7 +121,7 @@ void appendStackEvents(const PatchContext& link, const PatchSite& site, const Br
         appendStackRecord(std::move(record));
       } else {
         StackRecord record = makeStackRecord(".call", target.p, link.addrLineNum);
-        record.callee = target.name;
+        record.callee = target.name();
         record.callOffset = offset;
         appendStackRecord(std::move(record));
       }

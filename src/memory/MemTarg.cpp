@@ -577,7 +577,7 @@ void Memory::appendHoles(std::list<Range>& leftovers) {
 Range& Memory::store(const std::string& secName, Range range) {
   const bool named = range.hasFlag(Range::kNamed);
   range.dropName();  // a borrowed name need not be copied by the move
-  const auto entry = cAllocated.insert_or_assign(secName, std::move(range)).first;
+  const auto entry = cAllocated.insertOrAssign(secName, std::move(range));
   if (named) entry->second.setName(entry->first, true);
   return entry->second;
 }
@@ -661,7 +661,7 @@ void Memory::allocateAbsolute(const std::string& secName, std::uint32_t start, s
   takeHole(hole, secName, std::move(range), leftovers);
 }
 
-std::uint32_t Memory::largestHole() const {
+std::uint32_t Memory::largestHoleByWalk() const {
   std::uint32_t largest = 0;
   auto from = cUnallocated.begin();
   if (cHoleIndex.valid) {
@@ -682,13 +682,13 @@ void Memory::forEachUnallocated(HoleCallback callback, void* userData) const {
 }
 
 bool Memory::isAllocated(const std::string& secName) const {
-  const auto range = cAllocated.find(secName);
-  return range != cAllocated.end() && range->second.isAllocated();
+  const Range* range = cAllocated.find(secName);
+  return range != nullptr && range->isAllocated();
 }
 
 bool Memory::isLoaded(const std::string& file, const std::string& secName) const {
-  const auto range = cAllocated.find(secName);
-  return range != cAllocated.end() && range->second.isLoaded(file);
+  const Range* range = cAllocated.find(secName);
+  return range != nullptr && range->isLoaded(file);
 }
 
 void Memory::load(const std::string& file, const std::string& secName, std::uint32_t length) {
@@ -718,10 +718,10 @@ std::uint32_t Memory::getSize(const std::string& secName) const {
 // for every load start.
 const Range::Load& Memory::loadOf(const std::string& file, const std::string& secName,
                                   const Range*& range) const {
-  const auto entry = cAllocated.find(secName);
-  const Range::Load* load = entry == cAllocated.end() ? nullptr : entry->second.findLoad(file);
+  const Range* entry = cAllocated.find(secName);
+  const Range::Load* load = entry == nullptr ? nullptr : entry->findLoad(file);
   MEM_CHECK(load != nullptr, "isLoaded (file, secName)");
-  range = &entry->second;
+  range = entry;
   return *load;
 }
 

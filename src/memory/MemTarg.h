@@ -20,6 +20,7 @@
 // assertion naming the condition; these classes never report via `Message`.
 #pragma once
 
+#include "NameOrderedMap.h"
 #include "TextStream.h"
 #include <cstdint>
 #include <list>
@@ -212,7 +213,7 @@ class Memory {
   std::uint32_t getShadowOffset() const { return cShadowOffset; }
 
   // Allocated ranges by section name, and the holes in their current order.
-  const std::map<std::string, Range>& getAllocated() const { return cAllocated; }
+  const std::map<std::string, Range>& getAllocated() const { return cAllocated.byName(); }
   const std::list<Range>& getUnallocated() const { return cUnallocated; }
 
   // Do the two inclusive address ranges share at least one address?
@@ -231,8 +232,13 @@ class Memory {
   void allocateActRec(const ActRecMap& records, std::uint32_t length);
   void allocateAbsolute(const std::string& secName, std::uint32_t start, std::uint32_t length,
                         bool isOverlay);
-  // Largest hole in bytes; 0 when there is none.
-  std::uint32_t largestHole() const;
+  // Largest hole in bytes; 0 when there is none. Asked of every block for
+  // every unnamed section, so the answer an up-to-date size index holds is
+  // given without a call.
+  std::uint32_t largestHole() const {
+    if (!cHoleIndex.valid || cHoleIndex.tail != 0) return largestHoleByWalk();
+    return cHoleIndex.bySize.empty() ? 0 : cHoleIndex.bySize.rbegin()->first.first;
+  }
 
   // Calls back once per hole (only for a block with FILL).
   using HoleCallback = void (*)(void* userData, const std::string& name, std::uint32_t first,
@@ -294,6 +300,9 @@ class Memory {
     }
   };
 
+  // The largest hole, from the index as far as it goes and from the holes
+  // behind it.
+  std::uint32_t largestHoleByWalk() const;
   // Tells the index that holes were changed behind its back.
   void holesChanged() { cHoleIndex.invalidate(); }
   std::list<Range>::iterator tailBegin();
@@ -328,7 +337,7 @@ class Memory {
   std::string cShadowMemory;
   std::uint32_t cShadowOffset = 0;
   std::uint32_t cEnd = 0;
-  std::map<std::string, Range> cAllocated;
+  NameOrderedMap<Range> cAllocated;
   std::list<Range> cUnallocated;
   std::uint16_t cWidthBits = 0;  // as last given to setWidthBits; 0 before
   HoleIndex cHoleIndex;

@@ -128,6 +128,9 @@ void Parser::readObjectHeader(const std::string& name) {
   // Opened under the name a search for it tests ("sub\x.o" as "sub/x.o").
   FileHandle file = openInputFile(FileName(name).testedName(), "rb");
   CoffFileHdr header{};
+  // Only the header is wanted, of every object on the command line: read
+  // unbuffered, it is one small read, without a buffer filled for nothing.
+  if (file) std::setvbuf(file.get(), nullptr, _IONBF, 0);
   if (!file || std::fread(&header, sizeof header, 1, file.get()) != 1) {
     usage("Error reading object file '" + name + "'");
   }

@@ -1,25 +1,48 @@
 #include "Trace.h"
 
-#include <map>
+#include <functional>
+#include <unordered_map>
 
 namespace {
 
-// Ordered by name; found by a view of it, so that asking for a key costs
-// neither a copy nor an allocation.
-using Registry = std::map<std::string, std::int32_t, std::less<>>;
+// Hashed by name and found by a view of it: a traced function asks for its
+// key on every call (a patcher once per relocation), so asking costs
+// neither a copy, an allocation nor a walk of ordered keys.
+struct KeyHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+};
+using Registry = std::unordered_map<std::string, std::int32_t, KeyHash, std::equal_to<>>;
 
 Registry& registry() {
   static Registry keys;
   return keys;
 }
 
+// The entry last asked for, and the bytes it was asked by: a patcher asks
+// by the same text once per relocation. The text is compared again, since
+// other text may lie at the same place by then. Entries stay where they are
+// until the registry is cleared.
+struct LastAsked {
+  const char* data = nullptr;
+  Registry::value_type* entry = nullptr;
+};
+
+LastAsked& lastAsked() {
+  static LastAsked last;
+  return last;
+}
+
 // The key's entry, made switched off when the key is absent. A key is added
 // once and only looked up afterwards, as traced functions ask on every call.
 std::int32_t& entryOf(std::string_view key) {
+  LastAsked& last = lastAsked();
+  if (last.entry != nullptr && last.data == key.data() && last.entry->first == key) return last.entry->second;
   Registry& keys = registry();
-  const auto found = keys.lower_bound(key);
-  if (found != keys.end() && found->first == key) return found->second;
-  return keys.emplace_hint(found, std::string(key), 0)->second;
+  auto found = keys.find(key);
+  if (found == keys.end()) found = keys.emplace(std::string(key), 0).first;
+  last = {key.data(), &*found};
+  return found->second;
 }
 
 }  // namespace
@@ -36,6 +59,9 @@ std::string Trace::set(std::string_view key, std::int32_t value) {
 
 bool Trace::isOn(std::string_view key) { return entryOf(key) != 0; }
 
-void Trace::clear() { registry().clear(); }
+void Trace::clear() {
+  lastAsked() = {};
+  registry().clear();
+}
 
 bool Trace::isDeclared(std::string_view key) { return registry().find(key) != registry().end(); }

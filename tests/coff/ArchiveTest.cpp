@@ -498,7 +498,7 @@ TEST_F(OnDemandArchiveTest, MembersAndRecordsEqualTheWholeForm) {
   // The same index, by member number.
   const std::map<std::string, std::size_t> expectedIndex = {
       {"_a1", 0}, {"_a2", 0}, {"a_very_long_external_name", 1}, {"_d", 3}};
-  EXPECT_EQ(onDemand.cMemberOf, expectedIndex);
+  EXPECT_EQ(onDemand.cMemberOf.byName(), expectedIndex);
   for (const auto& [symbol, number] : expectedIndex) {
     SCOPED_TRACE(symbol);
     EXPECT_TRUE(onDemand.hasSymbol(symbol));
@@ -519,7 +519,7 @@ TEST_F(OnDemandArchiveTest, MembersAndRecordsEqualTheWholeForm) {
   // A copy shares the library's bytes and makes the same members.
   const Archive copy(onDemand);
   EXPECT_EQ(copy.libraryBytes().data(), onDemand.libraryBytes().data());
-  EXPECT_EQ(copy.cMemberOf, expectedIndex);
+  EXPECT_EQ(copy.cMemberOf.byName(), expectedIndex);
   expectSameObject(*whole.cMembers[3], *copy.getMember("_d"));
 }
 
@@ -594,7 +594,7 @@ TEST_F(OnDemandArchiveTest, MembersLeftToTheCallerAreMarked) {
   EXPECT_FALSE(onDemand.cRecords[0].checked);
   EXPECT_TRUE(onDemand.cRecords[1].checked);
   EXPECT_FALSE(onDemand.cRecords[2].checked);
-  EXPECT_EQ(onDemand.cMemberOf,
+  EXPECT_EQ(onDemand.cMemberOf.byName(),
             (std::map<std::string, std::size_t>{{"_a", 0}, {"_g", 1}, {"_b", 2}}));
   EXPECT_EQ(Message::warningCount(), 0u);
   const std::string warnings = captureOutput([&] {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -60,6 +61,32 @@ TEST(FileBytes, AByteHandedBackTakesItsNeighbours) {
   bytes.handBack(contents.size() - 1, contents.size());
   EXPECT_EQ(cofftest::residentBytesAt(start), 0u);
   EXPECT_EQ(text(bytes), contents);
+}
+
+// An object of a few KiB is read, not mapped: its bytes are memory of our
+// own from any offset, and nothing handed back or released takes them.
+TEST(FileBytes, ASmallFileIsReadWhole) {
+  testsupport::TempDir dir;
+  const struct {
+    std::size_t size;
+    std::int64_t offset;
+  } cases[] = {{1, 0}, {2857, 0}, {2857, 100}, {(64 << 10) - 1, 4097}};
+  for (const auto& c : cases) {
+    std::string contents(c.size, '\0');
+    for (std::size_t i = 0; i < contents.size(); ++i) contents[i] = static_cast<char>(i * 7 + 3);
+    testsupport::writeFile(dir.file("small"), contents);
+    const FileHandle file = openInputFile(dir.file("small"), "rb");
+    ASSERT_TRUE(file);
+    FileBytes bytes = FileBytes::read(file.get(), c.offset);
+    EXPECT_FALSE(bytes.fromFile()) << c.size;
+    EXPECT_EQ(text(bytes), contents.substr(static_cast<std::size_t>(c.offset))) << c.size;
+    bytes.handBack(0, c.size);
+    bytes.release(c.size);
+    EXPECT_EQ(text(bytes), contents.substr(static_cast<std::size_t>(c.offset))) << c.size;
+    FileBytes moved = std::move(bytes);
+    EXPECT_TRUE(bytes.bytes().empty());
+    EXPECT_EQ(text(moved), contents.substr(static_cast<std::size_t>(c.offset))) << c.size;
+  }
 }
 
 TEST(FileBytes, MemoryOfOurOwnKeepsItsBytes) {

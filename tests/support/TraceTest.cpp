@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 namespace {
 
 class TraceTest : public ::testing::Test {
@@ -48,6 +50,21 @@ TEST_F(TraceTest, KeysAreDistinctByExactBytes) {
   EXPECT_FALSE(Trace::isOn("linker::link"));
   EXPECT_FALSE(Trace::isOn("Linker::link "));
   EXPECT_TRUE(Trace::isOn("Linker::link"));
+}
+
+// A key is found again by the same bytes without a search; other text at
+// the same place is another key.
+TEST_F(TraceTest, OtherTextAtTheSamePlaceIsAnotherKey) {
+  char key[] = "Linker::doPatchBRANT";
+  Trace::set(key, 1);
+  EXPECT_TRUE(Trace::isOn(key));
+  key[std::size(key) - 2] = 'X';
+  EXPECT_FALSE(Trace::isOn(key));
+  EXPECT_TRUE(Trace::isDeclared("Linker::doPatchBRANX"));
+  key[std::size(key) - 2] = 'T';
+  EXPECT_TRUE(Trace::isOn(key));
+  Trace::clear();
+  EXPECT_FALSE(Trace::isOn(key));
 }
 
 TEST_F(TraceTest, ClearRemovesEveryKey) {

@@ -32,6 +32,9 @@ TEST(PatchBits, CopiesExactlyTheFieldsBits) {
       {"source bits above the field dropped", {0x00, 0x00}, 0, 0xFFFF, 0, 0, 11, {0xFF, 0x07}},
       {"source from bit 30", {0x00}, 0, 0x40000000, 30, 0, 1, {0x01}},
       {"width 0 changes nothing", {0x5A}, 1, 0xFF, 0, 0, 0, {0x5A}},
+      {"field over four bytes", {0xFF, 0xFF, 0xFF, 0xFF}, 0, 0x0, 0, 15, 16, {0xFF, 0x7F, 0x00, 0x80}},
+      {"field over four bytes from a high source", {0x00, 0x00, 0x00, 0x00, 0x00}, 1, 0x7FFF8000, 15, 15, 16,
+       {0x00, 0x00, 0x80, 0xFF, 0x7F}},
   };
   for (const BitsCase& c : cases) {
     SCOPED_TRACE(c.title);
