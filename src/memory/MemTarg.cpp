@@ -559,6 +559,7 @@ std::list<Range>::iterator Memory::findSorted(std::uint32_t length,
 }
 
 void Memory::eraseHole(std::list<Range>::iterator hole) {
+  cHoleIndex.walkedLargest.reset();
   if (cHoleIndex.valid) {
     if (cHoleIndex.tail == 0) {
       cHoleIndex.erase(*hole);
@@ -570,6 +571,7 @@ void Memory::eraseHole(std::list<Range>::iterator hole) {
 }
 
 void Memory::appendHoles(std::list<Range>& leftovers) {
+  cHoleIndex.walkedLargest.reset();
   if (cHoleIndex.valid) cHoleIndex.tail += leftovers.size();
   cUnallocated.splice(cUnallocated.end(), leftovers);
 }
@@ -671,6 +673,7 @@ std::uint32_t Memory::largestHoleByWalk() const {
   for (auto hole = from; hole != cUnallocated.end(); ++hole) {
     largest = std::max(largest, hole->sizeInBytes());
   }
+  if (!cHoleIndex.valid) cHoleIndex.walkedLargest = largest;
   return largest;
 }
 

@@ -26,6 +26,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -236,6 +237,7 @@ class Memory {
   // every unnamed section, so the answer an up-to-date size index holds is
   // given without a call.
   std::uint32_t largestHole() const {
+    if (!cHoleIndex.valid && cHoleIndex.walkedLargest) return *cHoleIndex.walkedLargest;
     if (!cHoleIndex.valid || cHoleIndex.tail != 0) return largestHoleByWalk();
     return cHoleIndex.bySize.empty() ? 0 : cHoleIndex.bySize.rbegin()->first.first;
   }
@@ -283,6 +285,10 @@ class Memory {
     std::size_t tail = 0;  // trailing holes not yet in bySize
     std::uint64_t nextOrder = 0;
     bool valid = false;
+    // Before the first placement (no index yet) the holes change only
+    // through holesChanged(): the largest, once walked, is kept until then.
+    // Most blocks of a large script are never placed in.
+    mutable std::optional<std::uint32_t> walkedLargest;
 
     HoleIndex() = default;
     HoleIndex(const HoleIndex&) {}
@@ -297,6 +303,7 @@ class Memory {
       evenBySize.clear();
       tail = 0;
       valid = false;
+      walkedLargest.reset();
     }
   };
 

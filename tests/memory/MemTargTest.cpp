@@ -356,6 +356,23 @@ TEST(Placement, CopiedActivationRecordBlockIsIndependent) {
   EXPECT_EQ(copy.getAllocated().at("f1").getActRecs(), bank.getAllocated().at("f1").getActRecs());
 }
 
+// A block nothing was placed in keeps the largest hole it found; a change
+// of width, or of its holes by a linear memory, is a new answer.
+TEST(Placement, LargestHoleFollowsTheHolesOfABlockNotYetPlacedIn) {
+  Memory page = block("p", 0, 0x7F, rom, 16);
+  EXPECT_EQ(page.largestHole(), 256u);
+  EXPECT_EQ(page.largestHole(), 256u);
+  page.setWidthBits(8);
+  EXPECT_EQ(page.largestHole(), 128u);
+  page.setWidthBits(14);
+  EXPECT_EQ(page.largestHole(), 256u);
+  Memory copy = page;
+  EXPECT_EQ(copy.largestHole(), 256u);
+  page.allocate("x", 10, false, kAlign1);
+  EXPECT_EQ(page.largestHole(), 246u);
+  EXPECT_EQ(copy.largestHole(), 256u);
+}
+
 TEST(Placement, LargestHoleAndCandidateOrder) {
   Memory a = block("a", 0, 0x7F);
   Memory b = block("b", 0x100, 0x10F);
