@@ -3,6 +3,7 @@
 // then everything a script statement pins to a memory, then the rest largest
 // first, and the overlaid activation records last; a section placed earlier
 // takes its addresses before any later one is considered.
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -181,13 +182,28 @@ bool Linker::placeAssignedSection(const SectionDesc& statement, bool isImage,
 
 bool Linker::placeUnassignedSections(const std::set<std::string>& images, std::string& error) {
   const std::set<std::string> assigned = statementNames(cSectionDescs);
-  ScnSizeOrder order;
+  // Each section with its size and the order it was entered in: sorted by
+  // both and walked from the back, the largest comes first and, of equal
+  // sizes, the one entered last. A list, not a tree, as it is made at the
+  // link's largest.
+  struct Pending {
+    std::uint32_t size;
+    std::uint32_t entered;
+    std::string name;
+  };
+  std::vector<Pending> order;
+  std::size_t idata = 0;
+  for (const auto& [name, entry] : cSections) idata += entry.type == Coff::idata ? 1 : 0;
+  order.reserve(cSections.rowCount() + idata);
+  const auto enter = [&order](std::uint32_t size, const std::string& name) {
+    order.push_back({size, static_cast<std::uint32_t>(order.size()), name});
+  };
   // The image rows made here are no input's: the walk passes over them.
   for (const auto& [name, entry] : cSections) {
     if (!entry.fromInput) continue;
     const Coff::ScnType kind = entry.type;
     if (!entry.absolute && assigned.count(name) == 0 && kind != Coff::actrec) {
-      order.emplace(entry.size, name);
+      enter(entry.size, name);
     }
     const std::string image = initImageName(name);
     if (kind == Coff::idata && assigned.count(image) == 0) {
@@ -195,12 +211,15 @@ bool Linker::placeUnassignedSections(const std::set<std::string>& images, std::s
       // so it comes after every unassigned section with bytes.
       SectionEntry& imageEntry = cSections.row(image);
       imageEntry.hasSize = true;  // an unset size is 0
-      order.emplace(imageEntry.size, image);
+      enter(imageEntry.size, image);
     }
   }
-  // Largest first; of equal sizes the one entered last.
+  std::sort(order.begin(), order.end(), [](const Pending& a, const Pending& b) {
+    return a.size != b.size ? a.size < b.size : a.entered < b.entered;
+  });
   for (auto entry = order.rbegin(); entry != order.rend(); ++entry) {
-    const auto& [size, name] = *entry;
+    const std::uint32_t size = entry->size;
+    const std::string& name = entry->name;
     if (images.count(name) != 0) {
       if (!allocateInitImage(name, error)) return false;
       continue;
