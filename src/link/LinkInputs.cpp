@@ -4,6 +4,7 @@
 #include "Platform.h"
 
 #include "FileName.h"
+#include "NameHash.h"
 #include "SymbolWalk.h"
 #include "Trace.h"
 
@@ -54,11 +55,6 @@ bool locateAll(std::list<std::string>& names, const std::list<std::string>& dirs
   return true;
 }
 
-// Names hashed by their bytes, found by a view of them without a copy.
-struct NameHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-};
 using NameSet = std::unordered_set<std::string, NameHash, std::equal_to<>>;
 template <typename Value>
 using NameMap = std::unordered_map<std::string, Value, NameHash, std::equal_to<>>;

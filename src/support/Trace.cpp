@@ -1,5 +1,7 @@
 #include "Trace.h"
 
+#include "NameHash.h"
+
 #include <functional>
 #include <unordered_map>
 
@@ -8,11 +10,7 @@ namespace {
 // Hashed by name and found by a view of it: a traced function asks for its
 // key on every call (a patcher once per relocation), so asking costs
 // neither a copy, an allocation nor a walk of ordered keys.
-struct KeyHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
-};
-using Registry = std::unordered_map<std::string, std::int32_t, KeyHash, std::equal_to<>>;
+using Registry = std::unordered_map<std::string, std::int32_t, NameHash, std::equal_to<>>;
 
 Registry& registry() {
   static Registry keys;
