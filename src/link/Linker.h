@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -273,11 +274,11 @@ class Linker final : public ParserClient {
   enum class ModInitPatch { done, passed, refused };
   static ModInitPatch patchModInit(Coff& input, const CoffSymbol& sym, const std::string& name,
                                    std::uint32_t value, std::string& error);
-  // The merged string table's offset of every input string (StringTables.cpp).
-  class StringOffsets;
-  // Rewrites the input's name offsets to the merged table and lets go of the
-  // input's own table; gives the merged offsets of the input's strings.
-  static std::vector<std::int32_t> replaceStringTbl(Coff& input, const StringOffsets& offsets);
+  // Rewrites the input's name offsets to the merged table, given the merged
+  // offset of each of its strings in table order (StringTables.cpp), and lets
+  // go of the input's own table; gives the merged offsets of its strings.
+  static std::vector<std::int32_t> replaceStringTbl(Coff& input,
+                                                    std::span<const std::int32_t> merged);
   // The table that holds the input's name of the symbol: the merged table
   // once the strings are merged and the name is one of the input's strings,
   // else the input's own (empty after the merge, so that a name the input

@@ -12,62 +12,73 @@
 #include <algorithm>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
-
-// The merged offset of an input string: the inputs' strings open the merged
-// table once each, in text order, so a binary search over them finds it.
-class Linker::StringOffsets {
- public:
-  explicit StringOffsets(std::span<const CoffStringTable::value_type> merged) : cMerged(merged) {}
-
-  std::int32_t at(const std::string& text) const {
-    const auto found = std::lower_bound(
-        cMerged.begin(), cMerged.end(), text,
-        [](const CoffStringTable::value_type& entry, const std::string& t) { return entry.second < t; });
-    VV_ASSERT(found != cMerged.end() && found->second == text);  // every input string is merged
-    return found->first;
-  }
-
- private:
-  std::span<const CoffStringTable::value_type> cMerged;
-};
 
 namespace {
 
-// Every text of the inputs' string tables once, in text order. The views
-// point into the inputs' tables, which must not change while they are used.
-std::vector<std::string_view> inputStrings(const std::list<std::unique_ptr<Coff>>& inputs) {
+// One string of an input's table: its text (a view into the input's table,
+// which must not change while it is used) and its place among the strings of
+// all inputs, taken input by input in table order.
+struct InputString {
+  std::string_view text;
+  std::uint32_t place;
+};
+
+// Every string of the inputs' tables, in text order (equal texts in any order).
+std::vector<InputString> inputStrings(const std::list<std::unique_ptr<Coff>>& inputs) {
   std::size_t total = 0;
   for (const auto& input : inputs) total += input->cStringTbl.size();
-  std::vector<std::string_view> texts;
-  texts.reserve(total);
+  std::vector<InputString> strings;
+  strings.reserve(total);
   for (const auto& input : inputs) {
-    for (const auto& [offset, text] : input->cStringTbl) texts.emplace_back(text);
+    for (const auto& [offset, text] : input->cStringTbl) {
+      strings.push_back({text, static_cast<std::uint32_t>(strings.size())});
+    }
   }
-  std::sort(texts.begin(), texts.end());
-  texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
-  return texts;
+  std::sort(strings.begin(), strings.end(),
+            [](const InputString& a, const InputString& b) { return a.text < b.text; });
+  return strings;
+}
+
+std::size_t distinctTexts(const std::vector<InputString>& strings) {
+  std::size_t count = 0;
+  for (std::size_t k = 0; k < strings.size(); ++k) {
+    if (k == 0 || strings[k].text != strings[k - 1].text) ++count;
+  }
+  return count;
 }
 
 }  // namespace
 
 void Linker::mergeStringTbls() {
   CoffStringTable& merged = cOutput.cStringTbl;
-  VV_ASSERT(merged.empty());  // the inputs' strings open the table (StringOffsets)
+  VV_ASSERT(merged.empty());  // the inputs' strings open the table
   std::int32_t next = 4;      // behind the table's length word
+  // The inputs' texts open the merged table once each, in text order; the
+  // merged offset of every input string is kept at its place.
+  std::vector<std::int32_t> mergedAt;
   {
-    const std::vector<std::string_view> texts = inputStrings(cCoff);
-    merged.reserve(texts.size());
-    for (const std::string_view text : texts) {
-      merged.emplace(next, std::string(text));
-      next += static_cast<std::int32_t>(text.size() + 1);
+    const std::vector<InputString> strings = inputStrings(cCoff);
+    merged.reserve(distinctTexts(strings));
+    mergedAt.resize(strings.size());
+    for (std::size_t k = 0; k < strings.size(); ++k) {
+      const std::string_view text = strings[k].text;
+      if (k == 0 || text != strings[k - 1].text) {
+        merged.emplace(next, std::string(text));
+        next += static_cast<std::int32_t>(text.size() + 1);
+      }
+      mergedAt[strings[k].place] = merged.rbegin()->first;
     }
   }
-  const StringOffsets offsets(std::span(merged.begin(), merged.end()));
   decltype(cInputStrings)::Items owned;
   owned.reserve(cCoff.size());
+  std::size_t first = 0;
   for (const auto& input : cCoff) {
-    owned.emplace_back(input.get(), replaceStringTbl(*input, offsets));
+    const std::size_t count = input->cStringTbl.size();
+    owned.emplace_back(input.get(),
+                       replaceStringTbl(*input, std::span(mergedAt).subspan(first, count)));
+    first += count;
   }
   cInputStrings = decltype(cInputStrings)::fromUnsorted(std::move(owned), [](auto&, auto&&) {});
   // Long /z names go behind, even when an input already has the text.
@@ -79,38 +90,59 @@ void Linker::mergeStringTbls() {
   if (Trace::isOn(Trace::declare("Linker::mergeStringTbls"))) cOutput.print(standardOutput());
 }
 
-std::vector<std::int32_t> Linker::replaceStringTbl(Coff& input, const StringOffsets& offsets) {
+namespace {
+
+// The merged offset of the record's name, found by its own offset in the
+// input's table; one the table does not hold fails as a read through it does.
+template <typename Record>
+std::int32_t movedOffset(std::uint32_t offset, const Record& record, const CoffStringTable& ownTbl,
+                         std::span<const std::int32_t> merged) {
+  const auto found = ownTbl.find(static_cast<std::int32_t>(offset));
+  if (found == ownTbl.end()) Coff::getName(record, ownTbl);  // does not return
+  return merged[static_cast<std::size_t>(found - ownTbl.begin())];
+}
+
+}  // namespace
+
+std::vector<std::int32_t> Linker::replaceStringTbl(Coff& input,
+                                                   std::span<const std::int32_t> merged) {
   const bool tracing = Trace::isOn(Trace::declare("Linker::replaceStringTbl"));
+  const CoffStringTable& ownTbl = input.cStringTbl;
   // Names are read through the input's own table, which is replaced last.
   for (auto& [name, hdr] : input.cScnHdr) {
     if (!isScnNameInStringTbl(hdr)) continue;
-    hdr._s_offset = static_cast<std::uint32_t>(offsets.at(Coff::getName(hdr, input.cStringTbl)));
+    hdr._s_offset = static_cast<std::uint32_t>(movedOffset(hdr._s_offset, hdr, ownTbl, merged));
     if (tracing) standardOutput() << "  section '" << name << "' -> " << hdr._s_offset << endLine;
   }
   for (auto [index, sym, aux] : symbolsOf(input)) {
-    const std::string name = Coff::getName(sym, input.cStringTbl);
+    // A name held in the string table moves to the merged offset, a
+    // source-file symbol's own name too when it is held there.
+    const bool held = isSymNameInStringTbl(sym);
+    const std::int32_t nameMoved = held ? movedOffset(sym._n_offset, sym, ownTbl, merged) : 0;
     // A source-file symbol names its file in the aux entry behind it, when
     // that entry is a file entry by its kind (the symbol's class, not its
     // name); the empty name (offset 0, the table's length word) has no file
     // name to move.
     if (!aux.empty() && auxKindOf(sym) == AuxFile && aux.front().file.x_offset != 0) {
       CoffAuxFile& file = aux.front().file;
-      const std::string source = Coff::getName(file, input.cStringTbl);
-      file.x_offset = static_cast<std::uint32_t>(offsets.at(source));
-      if (tracing) standardOutput() << "  file '" << source << "' -> " << file.x_offset << endLine;
+      const std::int32_t fileMoved = movedOffset(file.x_offset, file, ownTbl, merged);
+      if (tracing) {
+        standardOutput() << "  file '" << Coff::getName(file, ownTbl) << "' -> " << fileMoved
+                         << endLine;
+      }
+      file.x_offset = static_cast<std::uint32_t>(fileMoved);
     }
-    // A name held in the string table moves to the merged offset, a
-    // source-file symbol's own name too when it is held there.
-    if (isSymNameInStringTbl(sym)) {
-      sym._n_offset = static_cast<std::uint32_t>(offsets.at(name));
-      if (tracing) standardOutput() << "  symbol '" << name << "' -> " << sym._n_offset << endLine;
+    if (held) {
+      if (tracing) {
+        standardOutput() << "  symbol '" << Coff::nameView(sym, ownTbl) << "' -> " << nameMoved
+                         << endLine;
+      }
+      sym._n_offset = static_cast<std::uint32_t>(nameMoved);
     }
   }
   // The merged offsets follow text order, not the input's; texts held twice
   // by the input are one offset.
-  std::vector<std::int32_t> own;
-  own.reserve(input.cStringTbl.size());
-  for (const auto& [offset, text] : input.cStringTbl) own.push_back(offsets.at(text));
+  std::vector<std::int32_t> own(merged.begin(), merged.end());
   std::sort(own.begin(), own.end());
   own.erase(std::unique(own.begin(), own.end()), own.end());
   own.shrink_to_fit();
