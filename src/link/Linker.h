@@ -302,10 +302,10 @@ class Linker final : public ParserClient {
   };
   // Relocatable functions and labels of all inputs (RelocateSymbols.cpp).
   std::size_t namedSymbolCount() const;
-  // The move of every section of the input, by section number; false with a
-  // message when a section has no place or the input's part is not loaded.
-  bool sectionMoves(const Coff& input, std::map<std::int32_t, SectionMove>& moves,
-                    std::string& error) const;
+  // Appends the move of every section of the input, in section number
+  // order; false with a message when a section has no place or the input's
+  // part is not loaded.
+  bool sectionMoves(const Coff& input, std::vector<SectionMove>& moves, std::string& error) const;
   // Steps of the placement phase (Placement.cpp).
   bool placeAbsoluteSections(std::string& error);
   bool placeRelocatableSections(std::string& error);
@@ -369,6 +369,9 @@ class Linker final : public ParserClient {
   // Per section name its size, kind, attributes and memory.
   SectionTable cSections;
   std::map<std::uint32_t, std::uint16_t> cAddrLineNum;
+  // The move of every input section, input by input in section number order,
+  // from relocateSymbols to relocateLineInfo.
+  std::vector<SectionMove> cSectionMoves;
   // Address -> the name of the function or label there (a sorted table).
   // The names are views into the inputs' symbol tables and into the merged
   // string table, neither of which changes from relocateSymbols until the

@@ -3,12 +3,14 @@
 #include "Linker.h"
 
 #include "Parser.h"
+#include "Platform.h"
 #include "SymbolWalk.h"
 #include "Trace.h"
 
 #include <algorithm>
 #include <map>
 #include <numeric>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -79,9 +81,15 @@ bool Linker::relocateSymbols(std::string& error) {
     cStackSym.n_value = memory->getAddress(cStackScnName);
     cStkSizeSym.n_value = memory->getSize(cStackScnName);
   }
+  // The moves serve relocateLineInfo too, which lets them go.
+  cSectionMoves.clear();
+  std::size_t sections = 0;
+  for (const auto& input : cCoff) sections += input->cScnNum.size();
+  cSectionMoves.reserve(sections);
   for (const auto& input : cCoff) {
-    std::map<std::int32_t, SectionMove> moves;
-    if (!sectionMoves(*input, moves, error)) return false;
+    const std::size_t first = cSectionMoves.size();
+    if (!sectionMoves(*input, cSectionMoves, error)) return false;
+    const std::span<const SectionMove> moves(cSectionMoves.begin() + first, cSectionMoves.end());
     // Every symbol moves once, in one walk; the address table is then filled
     // section by section in ascending number and in table order within one,
     // so that the name kept for a shared address is the one visited last in
@@ -90,9 +98,10 @@ bool Linker::relocateSymbols(std::string& error) {
     for (auto [index, sym, aux] : symbolsOf(*input)) {
       if (!isRelocatable(sym)) continue;
       const std::int32_t number = sym.n_scnum;  // fields of packed records are read by value
-      const auto move = moves.find(number);
-      if (move == moves.end()) continue;
-      const std::uint32_t value = sym.n_value - move->second.from + move->second.to;
+      const auto section = input->cScnNum.find(number);
+      if (section == input->cScnNum.end()) continue;
+      const SectionMove& move = moves[static_cast<std::size_t>(section - input->cScnNum.begin())];
+      const std::uint32_t value = sym.n_value - move.from + move.to;
       sym.n_value = value;
       if (namesAnAddress(sym)) named[number].emplace_back(value, &sym);
     }
@@ -110,19 +119,20 @@ bool Linker::relocateSymbols(std::string& error) {
   return true;
 }
 
-bool Linker::relocateLineInfo(std::string& error) {
+bool Linker::relocateLineInfo(std::string&) {
   const bool tracing = Trace::isOn(Trace::declare("Linker::relocateLineInfo"));
   cAddrLineNum.clear();
+  // relocateSymbols found every section's move, input by input.
+  auto move = cSectionMoves.cbegin();
   for (const auto& input : cCoff) {
-    std::map<std::int32_t, SectionMove> moves;
-    if (!sectionMoves(*input, moves, error)) return false;
     for (const auto& [number, name] : input->cScnNum) {
+      VV_ASSERT(move != cSectionMoves.cend());
+      const SectionMove& sectionMove = *move++;
       const auto lines = input->cLineNum.find(name);
       if (cSections.typeOf(name) != Coff::code) continue;
       if (lines == input->cLineNum.end()) continue;
-      const SectionMove& move = moves.at(number);
       for (CoffLineNum& line : lines->second) {
-        const std::uint32_t address = line.l_paddr - move.from + move.to;
+        const std::uint32_t address = line.l_paddr - sectionMove.from + sectionMove.to;
         line.l_paddr = address;
         cAddrLineNum[address] = line.l_lnno;
         if (tracing)
@@ -130,19 +140,22 @@ bool Linker::relocateLineInfo(std::string& error) {
       }
     }
   }
+  VV_ASSERT(move == cSectionMoves.cend());
+  cSectionMoves = {};
   return true;
 }
 
-bool Linker::sectionMoves(const Coff& input, std::map<std::int32_t, SectionMove>& moves,
+bool Linker::sectionMoves(const Coff& input, std::vector<SectionMove>& moves,
                           std::string& error) const {
+  const std::string& key = inputKey(input);
   for (const auto& [number, name] : input.cScnNum) {
     const auto header = input.cScnHdr.find(name);
     const Memory* memory = placedMemory(name);
-    if (header == input.cScnHdr.end() || !memory || !memory->isLoaded(inputKey(input), name)) {
+    if (header == input.cScnHdr.end() || !memory || !memory->isLoaded(key, name)) {
       error = "section '" + name + "' of file '" + input.cName + "' has no place in memory.";
       return false;
     }
-    moves[number] = {header->second.s_paddr, memory->getLoadStart(inputKey(input), name)};
+    moves.push_back({header->second.s_paddr, memory->getLoadStart(key, name)});
   }
   return true;
 }
