@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "Linker.h"
 #include "OutputTables.h"
@@ -72,7 +73,16 @@ std::uint32_t appendInputSymbols(const Coff& input, std::uint32_t base,
                                  Coff& output) {
   const bool tracing = Trace::isOn("Linker::buildOutputSymbolTbl");
   const std::string traceHead =
-      "Linker::buildOutputSymbolTbl() -  file '" + input.cName + "', ";
+      tracing ? "Linker::buildOutputSymbolTbl() -  file '" + input.cName + "', " : std::string();
+  // The output number of each of the input's sections, in the order of its
+  // numbers: a name is looked up once per section, not once per symbol.
+  std::vector<std::int16_t> outNumbers;
+  outNumbers.reserve(input.cScnNum.size());
+  for (const auto& [number, name] : input.cScnNum) {
+    const auto outNumber = outputNumber.find(name);
+    VV_ASSERT(outNumber != outputNumber.end());
+    outNumbers.push_back(outNumber->second);
+  }
   std::uint32_t copied = 0;
   for (const auto& [index, inSym, inAux] : symbolsOf(input)) {
     CoffSymEntry entry{};
@@ -85,9 +95,7 @@ std::uint32_t appendInputSymbols(const Coff& input, std::uint32_t base,
     if (inSym.n_scnum > 0) {
       const auto inName = input.cScnNum.find(inSym.n_scnum);
       VV_ASSERT(inName != input.cScnNum.end());
-      const auto outNumber = outputNumber.find(inName->second);
-      VV_ASSERT(outNumber != outputNumber.end());
-      entry.sym.n_scnum = outNumber->second;
+      entry.sym.n_scnum = outNumbers[static_cast<std::size_t>(inName - input.cScnNum.begin())];
     }
     if (tracing) {
       standardOutput() << traceHead << "symbol[" << copied << "] n_scnum from " << inSym.n_scnum
