@@ -187,9 +187,6 @@ class Linker final : public ParserClient {
   // what its n_scnum can hold.
   bool checkSymbolScnNums(std::string& error) const;
   bool buildOutputRawData(std::string& error);
-  // Copies one input's bytes of a section to their place in the output
-  // section.
-  void takeContribution(Coff& input, const std::string& name);
   bool buildOutputLineInfo(std::string& error);
   bool addInitImageNames(std::string& error);
   bool buildOutputScnHdrs(std::string& error);

@@ -5,6 +5,7 @@
 // the link driver whether overlaid function locals need the call graph.
 #include <utility>
 
+#include "AllocatedRanges.h"
 #include "DeviceDatabase.h"
 #include "Linker.h"
 #include "OutputTables.h"
@@ -23,12 +24,12 @@ constexpr std::uint16_t kExtendedModeFlag = 0x4000;
 
 // The header of a placed section with its name and address; the caller sets
 // the flags. Sizes, file positions and counts are left to the layout.
-CoffScnHdr& placedHeader(Coff& output, const StringTableIndex& names, const std::string& name,
-                         const Memory* memory) {
+CoffScnHdr& placedHeader(Coff& output, const StringTableIndex& names, AllocatedRanges& ranges,
+                         const std::string& name, const Memory* memory) {
   VV_ASSERT(memory != nullptr);
   CoffScnHdr& hdr = output.cScnHdr[name];
   names.setName(hdr, name);
-  hdr.s_paddr = memory->getAddress(name);
+  hdr.s_paddr = ranges.of(*memory, name).getAddress(name);
   hdr.s_vaddr = 0;
   return hdr;
 }
@@ -47,23 +48,27 @@ bool Linker::addInitImageNames(std::string&) {
 bool Linker::buildOutputScnHdrs(std::string&) {
   cOutput.cScnHdr.reserve(cOutput.cScnNum.size());  // each numbered section once
   const StringTableIndex names(cOutput.cStringTbl);
-  auto header = [&](const std::string& name) -> CoffScnHdr& {
-    return placedHeader(cOutput, names, name, cSections.memoryOf(name));
+  AllocatedRanges ranges;
+  auto header = [&](const std::string& name, const Memory* memory) -> CoffScnHdr& {
+    return placedHeader(cOutput, names, ranges, name, memory);
+  };
+  auto headerOf = [&](const std::string& name) -> CoffScnHdr& {
+    return header(name, cSections.memoryOf(name));
   };
   for (const auto& [name, entry] : cSections) {
     if (!entry.hasType) continue;
     const Coff::ScnType kind = entry.type;
-    setScnFlags(header(name), kind, entry.absolute, entry.shared, entry.access);
+    setScnFlags(header(name, entry.memory), kind, entry.absolute, entry.shared, entry.access);
     // The stack, .cinit and the images are not placed in absolute mode.
     if (kind != scnIData || absoluteMode) continue;
     // The image is plain program data, whatever the data section's attributes.
-    setScnFlags(header(initImageName(name)), scnRomData, false, false, false);
+    setScnFlags(headerOf(initImageName(name)), scnRomData, false, false, false);
   }
   if (!absoluteMode && !holdsName(cStripSection, cCinitScnName)) {
-    setScnFlags(header(cCinitScnName), scnRomData, false, false, false);
+    setScnFlags(headerOf(cCinitScnName), scnRomData, false, false, false);
   }
   if (!absoluteMode && cStackGiven) {
-    setScnFlags(header(cStackScnName), scnUData, false, false, false);
+    setScnFlags(headerOf(cStackScnName), scnUData, false, false, false);
   }
   return true;
 }

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <utility>
 
+#include "AllocatedRanges.h"
 #include "InstructionSet.h"
 #include "Linker.h"
+#include "NameWalk.h"
 #include "OutputTables.h"
 #include "PlacementSupport.h"
 #include "Parser.h"
@@ -44,6 +46,79 @@ void traceRomData(const std::string& head, const std::string& name, const char* 
   image.print(standardOutput());
 }
 
+// Copies the inputs' bytes of each section to their place in the output
+// section. The inputs are taken one after another, each in its own section
+// order, so the sections come in a few runs of names at once.
+class Contributions {
+ public:
+  Contributions(const SectionTable& sections, FlatMap<std::string, RawData>& output,
+                std::uint16_t romWidthBits, std::uint16_t ramWidthBits)
+      : cSections(sections),
+        cOutput(output),
+        cOutputWalk(output),
+        cRomWidthBits(romWidthBits),
+        cRamWidthBits(ramWidthBits),
+        cTracing(Trace::isOn("Linker::buildOutputRawData")) {}
+
+  // Copies one input's bytes of a section; `key` is the input's name in the
+  // memories' load records.
+  void take(const Coff& input, const std::string& key, const std::string& name);
+
+ private:
+  const SectionTable& cSections;
+  FlatMap<std::string, RawData>& cOutput;
+  NameWalk<FlatMap<std::string, RawData>> cOutputWalk;
+  AllocatedRanges cRanges;
+  std::uint16_t cRomWidthBits;
+  std::uint16_t cRamWidthBits;
+  bool cTracing;
+};
+
+void Contributions::take(const Coff& input, const std::string& key, const std::string& name) {
+  const SectionEntry* entry = cSections.find(name);
+  const Memory* memory = entry ? entry->memory : nullptr;
+  VV_ASSERT(memory != nullptr);
+  if (entry->type == scnUData) return;
+  // An empty contribution has no bytes and need not have been loaded.
+  const auto inputData = input.cRawData.find(name);
+  if (inputData == input.cRawData.end() || inputData->second.size() == 0) return;
+
+  const Range& range = cRanges.of(*memory, name);
+  const std::uint32_t allocStart = range.getAddress(name);
+  const std::uint32_t loadStart = range.getLoadStart(key, name);
+  const std::uint32_t size = range.getLoadSize(key);
+  VV_ASSERT(size == inputData->second.size());
+  VV_ASSERT(memory->getType() == rom || memory->getType() == ram);
+  const std::uint16_t widthBits = memory->getType() == rom ? cRomWidthBits : cRamWidthBits;
+  VV_ASSERT(widthBits != 0);
+  VV_ASSERT(loadStart >= allocStart);
+  const std::uint64_t startByte =
+      std::uint64_t{bytesPerAddress(widthBits)} * (loadStart - allocStart);
+  RawData* output = cOutputWalk.valueOf(name);
+  VV_ASSERT(output != nullptr);
+  // Loading keeps every contribution inside its section's range.
+  VV_ASSERT(startByte + size <= output->size());
+
+  if (cTracing) {
+    standardOutput() << "Linker::buildOutputRawData() - input file '" << input.cName
+                     << "', section '" << name << "' " << endLine
+                     << "   allocStart=" << toHexString(allocStart, 4)
+                     << " loadStart=" << toHexString(loadStart, 4) << " startByte=" << startByte
+                     << " size=" << size << endLine << "  input raw data: ";
+    inputData->second.print(standardOutput());
+    standardOutput() << "  output raw data before: ";
+    output->print(standardOutput());
+  }
+  // Copied even when it is the whole section: the input's buffer was made
+  // among the input's other tables, and kept to the end of the link it would
+  // hold a page of them in memory after the input is let go.
+  std::memcpy(output->data() + startByte, inputData->second.data(), size);
+  if (cTracing) {
+    standardOutput() << "  output raw data after: ";
+    output->print(standardOutput());
+  }
+}
+
 }  // namespace
 
 bool Linker::buildOutputRawData(std::string&) {
@@ -53,8 +128,12 @@ bool Linker::buildOutputRawData(std::string&) {
   for (const auto& [name, entry] : cSections) {
     if (entry.hasSize) cOutput.cRawData[name] = RawData(entry.size);
   }
-  for (const auto& input : cCoff) {
-    for (const auto& [number, name] : input->cScnNum) takeContribution(*input, name);
+  {
+    Contributions contributions(cSections, cOutput.cRawData, cRomWidthBits, cRamWidthBits);
+    for (const auto& input : cCoff) {
+      const std::string& key = inputKey(*input);
+      for (const auto& [number, name] : input->cScnNum) contributions.take(*input, key, name);
+    }
   }
   // The stack, .cinit and the images are not placed in absolute mode.
   if (absoluteMode) return true;
@@ -73,49 +152,6 @@ bool Linker::buildOutputRawData(std::string&) {
   // A udata section: the size alone, the object file stores no bytes.
   if (cStackGiven) cOutput.cRawData[cStackScnName] = RawData(cStackDesc.getSize());
   return true;
-}
-
-void Linker::takeContribution(Coff& input, const std::string& name) {
-  const Memory* memory = cSections.memoryOf(name);
-  VV_ASSERT(memory != nullptr);
-  if (cSections.typeOf(name) == scnUData) return;
-  // An empty contribution has no bytes and need not have been loaded.
-  const auto inputData = input.cRawData.find(name);
-  if (inputData == input.cRawData.end() || inputData->second.size() == 0) return;
-
-  const std::uint32_t allocStart = memory->getAddress(name);
-  const std::uint32_t loadStart = memory->getLoadStart(inputKey(input), name);
-  const std::uint32_t size = memory->getLoadSize(inputKey(input), name);
-  VV_ASSERT(size == inputData->second.size());
-  VV_ASSERT(memory->getType() == rom || memory->getType() == ram);
-  const std::uint16_t widthBits = memory->getType() == rom ? cRomWidthBits : cRamWidthBits;
-  VV_ASSERT(widthBits != 0);
-  VV_ASSERT(loadStart >= allocStart);
-  const std::uint64_t startByte =
-      std::uint64_t{bytesPerAddress(widthBits)} * (loadStart - allocStart);
-  RawData& output = cOutput.cRawData[name];
-  // Loading keeps every contribution inside its section's range.
-  VV_ASSERT(startByte + size <= output.size());
-
-  const bool tracing = Trace::isOn("Linker::buildOutputRawData");
-  if (tracing) {
-    standardOutput() << "Linker::buildOutputRawData() - input file '" << input.cName
-                     << "', section '" << name << "' " << endLine
-                     << "   allocStart=" << toHexString(allocStart, 4)
-                     << " loadStart=" << toHexString(loadStart, 4) << " startByte=" << startByte
-                     << " size=" << size << endLine << "  input raw data: ";
-    inputData->second.print(standardOutput());
-    standardOutput() << "  output raw data before: ";
-    output.print(standardOutput());
-  }
-  // Copied even when it is the whole section: the input's buffer was made
-  // among the input's other tables, and kept to the end of the link it would
-  // hold a page of them in memory after the input is let go.
-  std::memcpy(output.data() + startByte, inputData->second.data(), size);
-  if (tracing) {
-    standardOutput() << "  output raw data after: ";
-    output.print(standardOutput());
-  }
 }
 
 bool Linker::buildOutputLineInfo(std::string&) {
