@@ -222,25 +222,22 @@ bool Coff::write(std::FILE* file, std::int64_t offset) const {
     if ((hdr && isScnUData(*hdr)) || !data) continue;
     if (!out.put(data->data(), data->size(), "raw data.")) return false;
   }
+  // The records stand in the file as in memory: a table goes in one piece.
   NameWalk relocTables(cReloc);
   for (const auto& [number, name] : cScnNum) {
-    if (const auto* relocs = relocTables.valueOf(name)) {
-      for (const CoffReloc& reloc : *relocs) {
-        if (!out.put(&reloc, sizeof reloc, "reloc.")) return false;
-      }
+    const auto* relocs = relocTables.valueOf(name);
+    if (relocs && !out.put(relocs->data(), sizeof(CoffReloc) * relocs->size(), "reloc.")) {
+      return false;
     }
   }
   NameWalk lineTables(cLineNum);
   for (const auto& [number, name] : cScnNum) {
-    if (const auto* lines = lineTables.valueOf(name)) {
-      for (const CoffLineNum& line : *lines) {
-        if (!out.put(&line, sizeof line, "lineinfo.")) return false;
-      }
+    const auto* lines = lineTables.valueOf(name);
+    if (lines && !out.put(lines->data(), sizeof(CoffLineNum) * lines->size(), "lineinfo.")) {
+      return false;
     }
   }
-  for (const CoffSymEntry& entry : cSymTbl) {
-    if (!out.put(&entry, sizeof entry, "symbol.")) return false;
-  }
+  if (!out.put(cSymTbl.data(), sizeof(CoffSymEntry) * cSymTbl.size(), "symbol.")) return false;
   const std::uint32_t stringLength = stringTableLength(cStringTbl);
   if (!out.put(&stringLength, sizeof stringLength, "string table length.")) return false;
   for (const auto& [stringOffset, text] : cStringTbl) {

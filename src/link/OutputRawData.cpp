@@ -37,9 +37,9 @@ RawData romImageOf(const RawData& data, std::uint16_t romWidthBits, CoreFamily f
   return image;
 }
 
-void traceRomData(const std::string& head, const std::string& name, const char* sizeLabel,
-                  const RawData& image, std::uint32_t size) {
-  if (!Trace::isOn("Linker::buildOutputRawData")) return;
+void traceRomData(bool tracing, const std::string& head, const std::string& name,
+                  const char* sizeLabel, const RawData& image, std::uint32_t size) {
+  if (!tracing) return;
   standardOutput() << "Linker::buildOutputRawData() - " << head << " '" << name << "', "
                    << sizeLabel << image.size() << " size=" << size << endLine
                    << "  output raw data after: ";
@@ -137,17 +137,20 @@ bool Linker::buildOutputRawData(std::string&) {
   }
   // The stack, .cinit and the images are not placed in absolute mode.
   if (absoluteMode) return true;
+  const bool tracing = Trace::isOn("Linker::buildOutputRawData");
   for (const auto& [name, entry] : cSections) {
     if (!entry.hasSize || entry.type != scnIData) continue;
     const std::uint32_t size = entry.size;
     const std::string image = initImageName(name);
-    cOutput.cRawData[image] = romImageOf(cOutput.cRawData[name], cRomWidthBits, cCoreFamily);
-    traceRomData("init section", image, "initSize=", cOutput.cRawData[image], size);
+    RawData bytes = romImageOf(cOutput.cRawData[name], cRomWidthBits, cCoreFamily);
+    const RawData& placed = cOutput.cRawData[image] = std::move(bytes);
+    traceRomData(tracing, "init section", image, "initSize=", placed, size);
   }
   if (!holdsName(cStripSection, cCinitScnName)) {
-    cOutput.cRawData[cCinitScnName] = romImageOf(cCinitData, cRomWidthBits, cCoreFamily);
-    traceRomData("init table section", cCinitScnName, "romSize=",
-                 cOutput.cRawData[cCinitScnName], cCinitData.size());
+    const RawData& placed = cOutput.cRawData[cCinitScnName] =
+        romImageOf(cCinitData, cRomWidthBits, cCoreFamily);
+    traceRomData(tracing, "init table section", cCinitScnName, "romSize=", placed,
+                 cCinitData.size());
   }
   // A udata section: the size alone, the object file stores no bytes.
   if (cStackGiven) cOutput.cRawData[cStackScnName] = RawData(cStackDesc.getSize());
