@@ -9,11 +9,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <string_view>
 
 namespace {
 
 // A reference whose name starts with "." names a section, not a symbol.
-bool isSectionReference(const std::string& name) { return !name.empty() && name[0] == '.'; }
+bool isSectionReference(std::string_view name) { return !name.empty() && name[0] == '.'; }
 
 }  // namespace
 
@@ -57,12 +58,12 @@ bool Linker::buildExtRefDef(std::string& error) {
   for (const auto& input : cCoff) {
     for (auto [index, sym, aux] : symbolsOf(*input)) {
       if (!isUndefinedExtern(sym)) continue;
-      const std::string name = nameOf(*input, sym);
+      const std::string_view name = Coff::nameView(sym, stringsHolding(*input, sym));
       if (isSectionReference(name)) continue;
       const auto definition = cExtSymDef.find(name);
       if (definition == cExtSymDef.end()) {
-        error = "could not find definition of symbol '" + name + "' in file '" + input->cName +
-                "'.";
+        error = "could not find definition of symbol '" + std::string(name) + "' in file '" +
+                input->cName + "'.";
         return false;
       }
       cExtRefDef.emplace_back(&sym, definition->second);
@@ -90,9 +91,9 @@ bool Linker::resolveExternals(std::string& error) {
   for (const auto& input : cCoff) {
     for (auto [index, sym, aux] : symbolsOf(*input)) {
       if (!isUndefinedExtern(sym)) continue;
-      const std::string name = nameOf(*input, sym);
+      const std::string_view name = Coff::nameView(sym, stringsHolding(*input, sym));
       if (isSectionReference(name)) {
-        const std::string section = name.substr(1);
+        const std::string section(name.substr(1));
         const Memory* memory = cSections.hasSize(section) ? placedMemory(section) : nullptr;
         if (!memory) {
           error = "could not resolve section reference '" + section + "' in file '" +
@@ -104,7 +105,8 @@ bool Linker::resolveExternals(std::string& error) {
         // The definitions by name are gone; buildExtRefDef kept each one.
         const CoffSymbol* definition = definitionOf(sym);
         if (!definition) {
-          error = "could not resolve symbol '" + name + "' in file '" + input->cName + "'.";
+          error = "could not resolve symbol '" + std::string(name) + "' in file '" + input->cName +
+                  "'.";
           return false;
         }
         sym.n_value = definition->n_value;

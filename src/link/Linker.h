@@ -376,7 +376,8 @@ class Linker final : public ParserClient {
   // come after that).
   FlatMap<std::int32_t, std::string_view> cAddrSymName;
   std::map<std::string, CoffSymbol*> cActRecSym;
-  std::map<std::string, CoffSymbol*> cExtSymDef;
+  // Found by a view of the name, without a copy.
+  std::map<std::string, CoffSymbol*, std::less<>> cExtSymDef;
   // The definition of every external reference, sorted by the reference's
   // address so that a look-up is a binary search.
   std::vector<std::pair<const CoffSymbol*, CoffSymbol*>> cExtRefDef;
