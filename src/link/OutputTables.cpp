@@ -15,18 +15,22 @@ void appendString(CoffStringTable& table, const std::string& text) {
   table[offset] = text;
 }
 
-StringTableIndex::StringTableIndex(const CoffStringTable& table) : cTable(table) {
+StringTableIndex::StringTableIndex(const CoffStringTable& table) : cTable(table) {}
+
+void StringTableIndex::build() const {
   decltype(cFirstOffset)::Items texts;
   texts.reserve(static_cast<std::size_t>(std::count_if(
-      table.begin(), table.end(), [](const auto& entry) { return entry.second.size() > 8; })));
-  for (const auto& [offset, text] : table) {
+      cTable.begin(), cTable.end(), [](const auto& entry) { return entry.second.size() > 8; })));
+  for (const auto& [offset, text] : cTable) {
     if (text.size() > 8) texts.emplace_back(text, offset);
   }
   // Of the offsets of a text, the table's order puts the first first.
   cFirstOffset = decltype(cFirstOffset)::fromUnsorted(std::move(texts), [](std::int32_t&, std::int32_t) {});
+  cBuilt = true;
 }
 
 void StringTableIndex::setName(CoffScnHdr& hdr, const std::string& name) const {
+  if (name.size() > 8 && !cBuilt) build();
   const auto found = name.size() > 8 ? cFirstOffset.find(std::string_view(name)) : cFirstOffset.end();
   if (found == cFirstOffset.end()) {
     // Short names, and the fatal report of a long name that is missing.

@@ -31,8 +31,13 @@ class StringTableIndex {
   void setName(CoffScnHdr& hdr, const std::string& name) const;
 
  private:
+  // Made at the first name longer than 8 characters, the only ones looked
+  // up: an output whose section names all fit in the header needs none,
+  // and it would be made when the link holds the most.
+  void build() const;
+
   const CoffStringTable& cTable;
-  // Only names longer than 8 characters are looked up; the views point
-  // into cTable.
-  FlatMap<std::string_view, std::int32_t> cFirstOffset;
+  // The views point into cTable.
+  mutable FlatMap<std::string_view, std::int32_t> cFirstOffset;
+  mutable bool cBuilt = false;
 };
