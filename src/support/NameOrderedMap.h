@@ -2,8 +2,10 @@
 // for tables that a link asks by name many times per entry but walks in
 // order only to print them. The entries are those of a std::map (their
 // addresses never change while they are in the table); the index is an open
-// table of pointers to them, at most half full (two pointers an entry), and
-// a copy of the table indexes its own entries.
+// table of pointers to them, at most half full (two pointers an entry),
+// made at the first look-up, so that a table that is only filled and walked
+// (a library listed by the librarian) costs no more than the map. A copy
+// of the table indexes its own entries.
 #pragma once
 
 #include <algorithm>
@@ -24,11 +26,12 @@ class NameOrderedMap {
   using iterator = typename Map::iterator;
 
   NameOrderedMap() = default;
-  NameOrderedMap(const NameOrderedMap& other) : cByName(other.cByName) { reindex(); }
+  NameOrderedMap(const NameOrderedMap& other) : cByName(other.cByName) {}
   NameOrderedMap& operator=(const NameOrderedMap& other) {
     if (this != &other) {
       cByName = other.cByName;
-      reindex();
+      cSlots.clear();
+      cIndexed = false;
     }
     return *this;
   }
@@ -43,11 +46,14 @@ class NameOrderedMap {
   bool empty() const { return cByName.empty(); }
 
   // The entry of the name, or null.
-  Value* find(std::string_view name) {
-    Entry* entry = cSlots.empty() ? nullptr : cSlots[slotOf(name)];
+  const Value* find(std::string_view name) const {
+    if (!cIndexed) reindex();
+    const Entry* entry = cSlots.empty() ? nullptr : cSlots[slotOf(name)];
     return entry == nullptr ? nullptr : &entry->second;
   }
-  const Value* find(std::string_view name) const { return const_cast<NameOrderedMap*>(this)->find(name); }
+  Value* find(std::string_view name) {
+    return const_cast<Value*>(std::as_const(*this).find(name));
+  }
   // The entry of a name that must be there, as std::map::at.
   Value& at(std::string_view name) { return checked(find(name)); }
   const Value& at(std::string_view name) const { return checked(find(name)); }
@@ -61,6 +67,7 @@ class NameOrderedMap {
   // Adds the name with the value when it is absent; false when present,
   // and then the name is left as it was.
   bool tryEmplace(std::string&& name, Value value) {
+    if (!cIndexed) return cByName.try_emplace(std::move(name), std::move(value)).second;
     if (find(name) != nullptr) return false;
     const auto entry = cByName.try_emplace(std::move(name), std::move(value)).first;
     index(*entry);
@@ -91,13 +98,17 @@ class NameOrderedMap {
     return slot;
   }
   void index(Entry& entry) {
+    if (!cIndexed) return;
     if (2 * cByName.size() > cSlots.size()) {
       reindex();
     } else {
       cSlots[slotOf(entry.first)] = &entry;
     }
   }
-  void reindex() {
+  // The index is the table's own cache: made by a look-up, also of a
+  // table that is otherwise only read.
+  void reindex() const {
+    cIndexed = true;
     if (cByName.empty()) {
       cSlots.clear();
       return;
@@ -105,9 +116,10 @@ class NameOrderedMap {
     std::size_t size = 8;
     while (size < 2 * cByName.size()) size *= 2;
     cSlots.assign(size, nullptr);
-    for (Entry& entry : cByName) cSlots[slotOf(entry.first)] = &entry;
+    for (Entry& entry : const_cast<Map&>(cByName)) cSlots[slotOf(entry.first)] = &entry;
   }
 
   Map cByName;
-  std::vector<Entry*> cSlots;  // a power of two of them, or none before the first entry
+  mutable std::vector<Entry*> cSlots;  // a power of two of them, or none before the first entry
+  mutable bool cIndexed = false;       // cSlots is kept up to date from the first look-up on
 };

@@ -51,6 +51,13 @@ TEST(NameOrderedMap, TryEmplaceKeepsTheFirstValueAndTheRejectedName) {
   EXPECT_EQ(name, "lib00005");  // left for the caller's message
   EXPECT_EQ(map.at("lib00005"), 1);
   EXPECT_EQ(map.size(), 1u);
+  // Once looked up, the table keeps its index up to date as it grows.
+  name = "lib00005";
+  EXPECT_FALSE(map.tryEmplace(std::move(name), 3));
+  for (int i = 6; i < 100; ++i) EXPECT_TRUE(map.tryEmplace("lib" + std::to_string(i), i));
+  EXPECT_EQ(map.at("lib00005"), 1);
+  EXPECT_EQ(map.at("lib99"), 99);
+  EXPECT_EQ(map.find("lib100"), nullptr);
 }
 
 // A copy finds its own entries: changing one table leaves the other alone.
