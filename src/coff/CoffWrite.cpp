@@ -22,7 +22,9 @@ constexpr std::uint32_t kSectionHeadersStart = sizeof(CoffFileHdr) + sizeof(Coff
 // The length word counts itself and every string with its NUL.
 std::uint32_t stringTableLength(const CoffStringTable& stringTbl) {
   std::uint32_t length = 4;
-  for (const auto& [offset, text] : stringTbl) length += static_cast<std::uint32_t>(text.size()) + 1;
+  for (const auto& [offset, text] : stringTbl) {
+    length += static_cast<std::uint32_t>(text.size()) + 1;
+  }
   return length;
 }
 

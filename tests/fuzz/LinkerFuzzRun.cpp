@@ -21,6 +21,7 @@
 #include "Parser.h"
 #include "Platform.h"
 #include "StackReport.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -86,16 +87,6 @@ void writeBytes(const std::string& path, const std::string& bytes) {
   std::fclose(file);
 }
 
-std::string readBytes(const std::string& path) {
-  std::string bytes;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return bytes;
-  char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, got);
-  std::fclose(file);
-  return bytes;
-}
-
 bool exists(const char* path) { return ::access(path, F_OK) == 0; }
 
 // A temporary directory that holds every file of the runs, with copies of
@@ -109,7 +100,7 @@ const std::string& workspace() {
     if (!::mkdtemp(pattern)) __builtin_trap();
     const std::string dir = pattern;
     for (const LinkerFuzzPart& part : kLinkerFuzzParts) {
-      const std::string text = readBytes(std::string(VARNEL_BIN_DIR "/../lkr/") + part.scriptName);
+      const std::string text = testsupport::readFile(std::string(VARNEL_BIN_DIR "/../lkr/") + part.scriptName);
       if (text.empty()) __builtin_trap();
       writeBytes(dir + "/" + part.scriptName, text);
     }
@@ -163,7 +154,7 @@ void writeInputs(const LinkerFuzzInput& input) {
 // As the command line's reader decides it, from the file header of the last
 // object named.
 bool lastObjectIsAbsolute(const LinkerFuzzInput& input) {
-  const std::string header = readBytes(input.has(kSecondObject) ? "b.o" : "a.o").substr(0, 20);
+  const std::string header = testsupport::readFile(input.has(kSecondObject) ? "b.o" : "a.o").substr(0, 20);
   return header.size() == 20 && (header[18] & 0x10) != 0;
 }
 
@@ -267,8 +258,8 @@ struct ReadInputs {
 
 ReadInputs readInputs(const LinkerFuzzInput& input) {
   ReadInputs read;
-  read.objects.push_back(readInput(readBytes("a.o"), "a.o"));
-  if (input.has(kSecondObject)) read.objects.push_back(readInput(readBytes("b.o"), "b.o"));
+  read.objects.push_back(readInput(testsupport::readFile("a.o"), "a.o"));
+  if (input.has(kSecondObject)) read.objects.push_back(readInput(testsupport::readFile("b.o"), "b.o"));
   if (input.has(kLibrary)) read.member = readInput(input.member, "m.o");
   return read;
 }
@@ -334,7 +325,7 @@ void checkOutput(const LinkerFuzzInput& input, const Coff& output, LinkerFuzzRes
 }
 
 void checkWrittenFiles(const LinkerFuzzInput& input, LinkerFuzzResult& result) {
-  if (input.has(kMapFile) && readBytes("out.map").empty()) {
+  if (input.has(kMapFile) && testsupport::readFile("out.map").empty()) {
     result.problems.push_back("/m wrote no map file");
   }
   if (stackAnalysis) checkReport(result);

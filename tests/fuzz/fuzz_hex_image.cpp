@@ -20,6 +20,7 @@
 #include "FileBytes.h"
 #include "Hex.h"
 #include "Message.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -40,23 +41,13 @@ std::uint32_t take32(const std::uint8_t*& data, std::size_t& size) {
   return value;
 }
 
-std::string readAll(const std::string& path) {
-  std::string text;
-  std::FILE* in = std::fopen(path.c_str(), "rb");
-  if (!in) return text;
-  char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;) text.append(buffer, got);
-  std::fclose(in);
-  return text;
-}
-
 // The files of the last write, by extension.
 std::vector<std::string> writtenFiles(int format) {
   std::vector<std::string> texts;
   for (const char* extension : format == INHX8S ? std::vector<const char*>{".hxl", ".hxh"}
                                                 : std::vector<const char*>{".hex"}) {
     const std::string path = outputDirectory() + "/app" + extension;
-    texts.push_back(readAll(path));
+    texts.push_back(testsupport::readFile(path));
     std::remove(path.c_str());
   }
   return texts;
