@@ -54,7 +54,6 @@ class Contributions {
   Contributions(const SectionTable& sections, FlatMap<std::string, RawData>& output,
                 std::uint16_t romWidthBits, std::uint16_t ramWidthBits)
       : cSections(sections),
-        cOutput(output),
         cOutputWalk(output),
         cRomWidthBits(romWidthBits),
         cRamWidthBits(ramWidthBits),
@@ -66,7 +65,6 @@ class Contributions {
 
  private:
   const SectionTable& cSections;
-  FlatMap<std::string, RawData>& cOutput;
   NameWalk<FlatMap<std::string, RawData>> cOutputWalk;
   AllocatedRanges cRanges;
   std::uint16_t cRomWidthBits;

@@ -17,6 +17,7 @@
 // not read (the files would be written beside it).
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -24,7 +25,6 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,12 +64,18 @@ bool selected(std::uint32_t byteAddress, std::uint32_t bytesPerWord, const std::
 
 // The bytes the hex files must hold: those of each code and romdata section
 // from its byte address on (a last half word of a two-byte family completed
-// with a zero byte), the ones whose word lies in a range. None when two
-// sections claim one address: the image is then not checked.
-std::optional<Memory> expectedMemory(const Coff& coff, const std::vector<CoffSectionView>& contents,
-                                     const std::vector<AddrRange>& ranges) {
-  const std::uint32_t bytesPerWord = (coff.cOptHdr.rom_width_bits + 7) / 8;
+// with a zero byte), the ones whose word lies in a range. Sections may
+// overlap: the files then write such an address once per section, in an
+// order left open, so only the addresses are known.
+struct Expected {
   Memory memory;
+  bool overlapping = false;
+};
+
+Expected expectedMemory(const Coff& coff, const std::vector<CoffSectionView>& contents,
+                        const std::vector<AddrRange>& ranges) {
+  const std::uint32_t bytesPerWord = (coff.cOptHdr.rom_width_bits + 7) / 8;
+  Expected expected;
   for (const CoffSectionView& view : contents) {
     const auto header = coff.cScnHdr.find(view.name);
     if (header == coff.cScnHdr.end()) continue;
@@ -80,22 +86,30 @@ std::optional<Memory> expectedMemory(const Coff& coff, const std::vector<CoffSec
     const std::uint32_t start = header->second.s_paddr * bytesPerWord;
     for (std::uint32_t i = 0; i < bytes.size(); ++i) {
       if (!selected(start + i, bytesPerWord, ranges)) continue;
-      if (!memory.emplace(start + i, bytes[i]).second) return std::nullopt;
+      if (!expected.memory.emplace(start + i, bytes[i]).second) expected.overlapping = true;
     }
   }
-  return memory;
+  return expected;
+}
+
+bool sameAddresses(const Memory& a, const Memory& b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) { return x.first == y.first; });
 }
 
 // The program memory the written files hold; trap when a file is malformed.
-Memory writtenMemory(int format) {
+// With overlapping sections an address may be written more than once.
+Memory writtenMemory(int format, bool repeatsAllowed) {
   if (format != INHX8S) {
     const palude_test::HexFileImage image =
-        palude_test::readIntelHex(testsupport::readFile("app.hex"), format == INHX32);
+        palude_test::readIntelHex(testsupport::readFile("app.hex"), format == INHX32, repeatsAllowed);
     if (!image.valid) __builtin_trap();
     return image.memory;
   }
-  const palude_test::HexFileImage low = palude_test::readIntelHex(testsupport::readFile("app.hxl"), false);
-  const palude_test::HexFileImage high = palude_test::readIntelHex(testsupport::readFile("app.hxh"), false);
+  const palude_test::HexFileImage low =
+      palude_test::readIntelHex(testsupport::readFile("app.hxl"), false, repeatsAllowed);
+  const palude_test::HexFileImage high =
+      palude_test::readIntelHex(testsupport::readFile("app.hxh"), false, repeatsAllowed);
   Memory memory;
   if (!low.valid || !high.valid || !palude_test::joinSplitImages(low, high, memory)) __builtin_trap();
   return memory;
@@ -134,9 +148,11 @@ void convert(const PaludeOptions& options) {
     if (Message::errorCount() == 0) __builtin_trap();
     return;
   }
-  const Memory written = writtenMemory(options.format);
-  const std::optional<Memory> expected = expectedMemory(*coff, contents, options.ranges);
-  if (expected && written != *expected) __builtin_trap();
+  const Expected expected = expectedMemory(*coff, contents, options.ranges);
+  const Memory written = writtenMemory(options.format, expected.overlapping);
+  if (expected.overlapping ? !sameAddresses(written, expected.memory) : written != expected.memory) {
+    __builtin_trap();
+  }
 }
 
 }  // namespace

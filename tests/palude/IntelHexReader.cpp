@@ -31,7 +31,7 @@ HexFileImage fail(HexFileImage image, const std::string& problem) {
 
 }  // namespace
 
-HexFileImage readIntelHex(const std::string& text, bool extended) {
+HexFileImage readIntelHex(const std::string& text, bool extended, bool repeatsAllowed) {
   HexFileImage image;
   if (text.find('\r') != std::string::npos) return fail(image, "carriage return in file");
   if (!text.empty() && text.back() != '\n') return fail(image, "last line without line end");
@@ -61,7 +61,7 @@ HexFileImage readIntelHex(const std::string& text, bool extended) {
         }
         for (std::size_t i = 0; i < count; ++i) {
           const std::uint32_t address = (upper << 16) + record.address + i;
-          if (!image.memory.emplace(address, record.data[i]).second) {
+          if (!image.memory.emplace(address, record.data[i]).second && !repeatsAllowed) {
             return fail(image, "address written twice: " + line);
           }
         }

@@ -26,8 +26,10 @@ struct HexFileImage {
 // Reads the text of a hex file. `extended` allows type 04 records; data
 // records then have the upper address bits of the last one. Every data
 // record must hold 1 to 16 bytes and stay within one 16-address block; the
-// file must end with exactly one end record.
-HexFileImage readIntelHex(const std::string& text, bool extended);
+// file must end with exactly one end record. An address written twice makes
+// the file invalid unless `repeatsAllowed`; the image then keeps the first
+// byte written there.
+HexFileImage readIntelHex(const std::string& text, bool extended, bool repeatsAllowed = false);
 
 // Joins the ".hxl" and ".hxh" images of INHX8S into byte addresses: word w
 // gives bytes 2w (low file) and 2w + 1 (high file). Both must have the same
