@@ -9,6 +9,14 @@ namespace {
 
 constexpr const char* kPatcher = "Linker::doPatchBRANT";
 
+// A section symbol's name starts with a dot.
+bool isScnName(const std::string& text) { return !text.empty() && text.front() == '.'; }
+
+std::string withoutDot(std::string text) {
+  if (isScnName(text)) text.erase(0, 1);
+  return text;
+}
+
 // What a BRANT relocation refers to: V, P, the address of the patched
 // instruction, and the symbol's name, made only when a message, a section
 // look-up or a stack record needs it.
@@ -18,15 +26,7 @@ struct BrantTarget {
   std::uint32_t p = 0;
 
   // The symbol's name without the dot that marks a section symbol.
-  std::string name() const {
-    std::string text = relocSymbolName(site);
-    if (isScnName(text)) text.erase(0, 1);
-    return text;
-  }
-  bool isScn() const { return isScnName(relocSymbolName(site)); }
-
- private:
-  static bool isScnName(const std::string& text) { return !text.empty() && text.front() == '.'; }
+  std::string name() const { return withoutDot(relocSymbolName(site)); }
 };
 
 BrantTarget targetOf(const PatchSite& site) {
@@ -97,14 +97,15 @@ bool patchAccessBit(const PatchContext& link, const PatchSite& site, const Brant
 
 // Bits of a section's size (S + r_offset) or of its last address
 // (n_value + S + r_offset - 1); the symbol must be the section's own.
-bool patchSectionExtent(const PatchContext& link, const PatchSite& site, const BrantTarget& target,
-                        bool end, std::uint16_t srcBegin, std::uint16_t width, std::string& error) {
-  if (!target.isScn()) {
+bool patchSectionExtent(const PatchContext& link, const PatchSite& site, bool end,
+                        std::uint16_t srcBegin, std::uint16_t width, std::string& error) {
+  const std::string symbolName = relocSymbolName(site);
+  if (!isScnName(symbolName)) {
     error =
-        "Symbol '" + target.name() + "' is not a section symbol: it gives no section size or end.";
+        "Symbol '" + symbolName + "' is not a section symbol: it gives no section size or end.";
     return false;
   }
-  const std::uint32_t s = link.sections.sizeOf(target.name());
+  const std::uint32_t s = link.sections.sizeOf(withoutDot(symbolName));
   const auto offset = static_cast<std::uint32_t>(std::int32_t{site.reloc.r_offset});
   const std::uint32_t value = end ? site.symbol.n_value + s + offset - 1 : s + offset;
   return writeValueField(kPatcher, site, value, srcBegin, 0, width, error);
@@ -174,14 +175,14 @@ bool Linker::doPatchBRANT(const PatchContext& link, const PatchSite& site, std::
     case RELOCT_CONDBRA: return patchBranch(site, target, kCondBra, error);
     case RELOCT_UPPER: return writeValueField(kPatcher, site, v, 16, 0, 8, error);
     case RELOCT_ACCESS: return patchAccessBit(link, site, target, error);
-    case RELOCT_SCNSZ_LOW: return patchSectionExtent(link, site, target, false, 0, 8, error);
-    case RELOCT_SCNSZ_HIGH: return patchSectionExtent(link, site, target, false, 8, 8, error);
-    case RELOCT_SCNSZ_UPPER: return patchSectionExtent(link, site, target, false, 16, 8, error);
-    case RELOCT_SCNEND_LOW: return patchSectionExtent(link, site, target, true, 0, 8, error);
-    case RELOCT_SCNEND_HIGH: return patchSectionExtent(link, site, target, true, 8, 8, error);
-    case RELOCT_SCNEND_UPPER: return patchSectionExtent(link, site, target, true, 16, 8, error);
-    case RELOCT_SCNEND_LFSR1: return patchSectionExtent(link, site, target, true, 8, 4, error);
-    case RELOCT_SCNEND_LFSR2: return patchSectionExtent(link, site, target, true, 0, 8, error);
+    case RELOCT_SCNSZ_LOW: return patchSectionExtent(link, site, false, 0, 8, error);
+    case RELOCT_SCNSZ_HIGH: return patchSectionExtent(link, site, false, 8, 8, error);
+    case RELOCT_SCNSZ_UPPER: return patchSectionExtent(link, site, false, 16, 8, error);
+    case RELOCT_SCNEND_LOW: return patchSectionExtent(link, site, true, 0, 8, error);
+    case RELOCT_SCNEND_HIGH: return patchSectionExtent(link, site, true, 8, 8, error);
+    case RELOCT_SCNEND_UPPER: return patchSectionExtent(link, site, true, 16, 8, error);
+    case RELOCT_SCNEND_LFSR1: return patchSectionExtent(link, site, true, 8, 4, error);
+    case RELOCT_SCNEND_LFSR2: return patchSectionExtent(link, site, true, 0, 8, error);
     case RELOCT_STKEVENT:
     case RELOCT_FNEND:
     case RELOCT_FNSTART:

@@ -10,13 +10,14 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "NameHash.h"
 
 template <typename Value>
 class NameOrderedMap {
@@ -93,7 +94,7 @@ class NameOrderedMap {
   // for it ends.
   std::size_t slotOf(std::string_view name) const {
     const std::size_t mask = cSlots.size() - 1;
-    std::size_t slot = std::hash<std::string_view>{}(name) & mask;
+    std::size_t slot = NameHash{}(name) & mask;
     while (cSlots[slot] != nullptr && cSlots[slot]->first != name) slot = (slot + 1) & mask;
     return slot;
   }

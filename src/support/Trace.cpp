@@ -17,29 +17,22 @@ Registry& registry() {
   return keys;
 }
 
-// The entry last asked for, and the bytes it was asked by: a patcher asks
-// by the same text once per relocation. The text is compared again, since
-// other text may lie at the same place by then. Entries stay where they are
-// until the registry is cleared.
-struct LastAsked {
-  const char* data = nullptr;
-  Registry::value_type* entry = nullptr;
-};
-
-LastAsked& lastAsked() {
-  static LastAsked last;
+// The entry last asked for: a patcher asks by the same text once per
+// relocation. Entries stay where they are until the registry is cleared.
+Registry::value_type*& lastAsked() {
+  static Registry::value_type* last = nullptr;
   return last;
 }
 
 // The key's entry, made switched off when the key is absent. A key is added
 // once and only looked up afterwards, as traced functions ask on every call.
 std::int32_t& entryOf(std::string_view key) {
-  LastAsked& last = lastAsked();
-  if (last.entry != nullptr && last.data == key.data() && last.entry->first == key) return last.entry->second;
+  Registry::value_type*& last = lastAsked();
+  if (last != nullptr && last->first == key) return last->second;
   Registry& keys = registry();
   auto found = keys.find(key);
   if (found == keys.end()) found = keys.emplace(std::string(key), 0).first;
-  last = {key.data(), &*found};
+  last = &*found;
   return found->second;
 }
 
@@ -58,7 +51,7 @@ std::string Trace::set(std::string_view key, std::int32_t value) {
 bool Trace::isOn(std::string_view key) { return entryOf(key) != 0; }
 
 void Trace::clear() {
-  lastAsked() = {};
+  lastAsked() = nullptr;
   registry().clear();
 }
 
