@@ -92,8 +92,15 @@ class Coff {
   void layOut();
   // Points each function's first aux entry at its first line-number entry.
   void fixupAuxFcns();
-  // Number of bytes write() writes.
+  // Number of bytes write() writes (of an object that fitsFields()).
   std::uint32_t size() const;
+  // The section count and each section's relocation and line-number counts
+  // are 16-bit fields, every file position a 32-bit one.
+  static constexpr std::uint32_t kMaxSections = 0xFFFF;
+  static constexpr std::uint32_t kMaxSectionRecords = 0xFFFF;
+  // True when every count and position of the object fits its field; else
+  // reports the first that does not. write() refuses an object that does not.
+  bool fitsFields() const;
   // Writes to the file named cName; false after an error report.
   bool write() const;
   // Writes into an open file from `offset` on; false after an error report.

@@ -13,6 +13,7 @@
 
 #include <ctime>
 #include <iterator>
+#include <string>
 #include <utility>
 
 namespace {
@@ -20,19 +21,19 @@ namespace {
 constexpr std::uint32_t kSectionHeadersStart = sizeof(CoffFileHdr) + sizeof(CoffOptHdr);  // 38
 
 // The length word counts itself and every string with its NUL.
-std::uint32_t stringTableLength(const CoffStringTable& stringTbl) {
-  std::uint32_t length = 4;
-  for (const auto& [offset, text] : stringTbl) {
-    length += static_cast<std::uint32_t>(text.size()) + 1;
-  }
+std::uint64_t stringTableLength(const CoffStringTable& stringTbl) {
+  std::uint64_t length = 4;
+  for (const auto& [offset, text] : stringTbl) length += text.size() + 1;
   return length;
 }
 
+// A part's place is worked out in 64 bits, so that an object too large for
+// the 32-bit positions of its headers is found by fitsFields, not wrapped.
 struct Part {
   const char* name;
-  std::uint32_t start = 0;
-  std::uint32_t length = 0;
-  std::uint32_t end() const { return start + length; }
+  std::uint64_t start = 0;
+  std::uint64_t length = 0;
+  std::uint64_t end() const { return start + length; }
 };
 
 // Where the parts of an object stand, worked out from its contents alone.
@@ -42,7 +43,7 @@ struct Parts {
 
   explicit Parts(const Coff& coff) {
     secHdr.start = kSectionHeadersStart;
-    secHdr.length = 40 * static_cast<std::uint32_t>(coff.cScnHdr.size());
+    secHdr.length = std::uint64_t{40} * coff.cScnHdr.size();
     rawData.start = secHdr.end();
     NameWalk headers(coff.cScnHdr);
     for (const auto& [name, data] : coff.cRawData) {
@@ -51,14 +52,12 @@ struct Parts {
     }
     reloc.start = rawData.end();
     for (const auto& [name, relocs] : coff.cReloc) {
-      reloc.length += 12 * static_cast<std::uint32_t>(relocs.size());
+      reloc.length += 12 * std::uint64_t{relocs.size()};
     }
     line.start = reloc.end();
-    for (const auto& [name, lines] : coff.cLineNum) {
-      line.length += 16 * static_cast<std::uint32_t>(lines.size());
-    }
+    for (const auto& [name, lines] : coff.cLineNum) line.length += 16 * std::uint64_t{lines.size()};
     symbol.start = line.end();
-    symbol.length = 20 * static_cast<std::uint32_t>(coff.cSymTbl.size());
+    symbol.length = std::uint64_t{20} * coff.cSymTbl.size();
     string.start = symbol.end();
     string.length = stringTableLength(coff.cStringTbl);
   }
@@ -66,11 +65,28 @@ struct Parts {
   void trace(const char* key) const {
     standardOutput() << endLine << key << endLine;
     for (const Part* part : {&secHdr, &rawData, &reloc, &line, &symbol, &string}) {
-      standardOutput() << part->name << "Start=" << toHexString(part->start, 4) << ", "
-                       << part->name << "Length=" << toHexString(part->length, 4) << endLine;
+      standardOutput() << part->name << "Start=" << toHexString(position(part->start), 4) << ", "
+                       << part->name << "Length=" << toHexString(position(part->length), 4)
+                       << endLine;
     }
   }
+
+  // A position of an object that fitsFields() holds in 32 bits.
+  static std::uint32_t position(std::uint64_t at) { return static_cast<std::uint32_t>(at); }
 };
+
+// The first table of the object with more entries than a section's 16-bit
+// count holds; null when none has.
+template <typename Records>
+const std::string* overfullTable(const FlatMap<std::string, std::vector<Records>>& tables,
+                                 std::size_t& count) {
+  for (const auto& [name, records] : tables) {
+    if (records.size() <= Coff::kMaxSectionRecords) continue;
+    count = records.size();
+    return &name;
+  }
+  return nullptr;
+}
 
 template <typename T>
 const T* findIn(const FlatMap<std::string, T>& table, const std::string& name) {
@@ -120,16 +136,18 @@ void Coff::layOut() {
   const Parts parts(*this);
   if (tracing) parts.trace("Coff::preWrite");
 
+  // The counts and positions below are those of an object that fitsFields();
+  // write() refuses any other, so a count cut here is never written.
   cFileHdr.f_nscns = static_cast<std::uint16_t>(cScnHdr.size());
   cFileHdr.f_nsyms = static_cast<std::uint32_t>(cSymTbl.size());
   // Also without symbols: the string table is found through f_symptr.
-  cFileHdr.f_symptr = parts.symbol.start;
+  cFileHdr.f_symptr = Parts::position(parts.symbol.start);
   // The optional header is always written.
   cFileHdr.f_opthdr = sizeof(CoffOptHdr);
 
-  std::uint32_t rawPosition = parts.rawData.start;
-  std::uint32_t relocPosition = parts.reloc.start;
-  std::uint32_t linePosition = parts.line.start;
+  std::uint32_t rawPosition = Parts::position(parts.rawData.start);
+  std::uint32_t relocPosition = Parts::position(parts.reloc.start);
+  std::uint32_t linePosition = Parts::position(parts.line.start);
   NameWalk mutableHeaders(cScnHdr);
   NameWalk contents(std::as_const(cRawData));
   NameWalk relocTables(std::as_const(cReloc));
@@ -146,13 +164,13 @@ void Coff::layOut() {
 
     const auto* relocs = relocTables.valueOf(name);
     const std::uint32_t relocCount = relocs ? static_cast<std::uint32_t>(relocs->size()) : 0;
-    hdr.s_nreloc = static_cast<std::uint16_t>(relocCount);
+    hdr.s_nreloc = static_cast<std::uint16_t>(relocCount);  // at most kMaxSectionRecords
     hdr.s_relptr = relocCount > 0 ? relocPosition : 0;
     relocPosition += 12 * relocCount;
 
     const auto* lines = lineTables.valueOf(name);
     const std::uint32_t lineCount = lines ? static_cast<std::uint32_t>(lines->size()) : 0;
-    hdr.s_nlnno = static_cast<std::uint16_t>(lineCount);
+    hdr.s_nlnno = static_cast<std::uint16_t>(lineCount);  // at most kMaxSectionRecords
     hdr.s_lnnoptr = lineCount > 0 ? linePosition : 0;
     linePosition += 16 * lineCount;
 
@@ -197,7 +215,7 @@ void Coff::fixupAuxFcns() {
 
 std::uint32_t Coff::size() const {
   const Parts parts(*this);
-  const std::uint32_t length = parts.string.end();
+  const std::uint32_t length = Parts::position(parts.string.end());
   if (Trace::isOn(Trace::declare("Coff::size"))) {
     parts.trace("Coff::size");
     standardOutput() << "fileLength=" << toHexString(length, 4) << endLine;
@@ -205,7 +223,39 @@ std::uint32_t Coff::size() const {
   return length;
 }
 
+bool Coff::fitsFields() const {
+  auto refuse = [this](const std::string& what) {
+    TextStream text;
+    text << "Coff file '" << cName << "' " << what << '\0';
+    Message::reportStream(msgError, "Coff::write()", text, false);
+    return false;
+  };
+  const auto most = [](const char* holder, std::uint64_t limit, const char* unit) {
+    return std::string(", but ") + holder + " holds at most " + std::to_string(limit) + unit + ".";
+  };
+  if (cScnHdr.size() > kMaxSections) {
+    return refuse("has " + std::to_string(cScnHdr.size()) + " sections" +
+                  most("an object file", kMaxSections, ""));
+  }
+  std::size_t count = 0;
+  if (const std::string* name = overfullTable(cReloc, count)) {
+    return refuse("has " + std::to_string(count) + " relocations in section '" + *name + "'" +
+                  most("a section", kMaxSectionRecords, ""));
+  }
+  if (const std::string* name = overfullTable(cLineNum, count)) {
+    return refuse("has " + std::to_string(count) + " line numbers in section '" + *name + "'" +
+                  most("a section", kMaxSectionRecords, ""));
+  }
+  const std::uint64_t length = Parts(*this).string.end();
+  if (length > 0xFFFFFFFF) {
+    return refuse("would be " + std::to_string(length) + " bytes long" +
+                  most("an object file", 0xFFFFFFFF, " bytes"));
+  }
+  return true;
+}
+
 bool Coff::write(std::FILE* file, std::int64_t offset) const {
+  if (!fitsFields()) return false;
   fseeko(file, static_cast<off_t>(offset), SEEK_SET);  // a failed seek shows as a failed write
   Writer out(file, cName);
   if (!out.put(&cFileHdr, sizeof cFileHdr, "file header.")) return false;
@@ -240,7 +290,7 @@ bool Coff::write(std::FILE* file, std::int64_t offset) const {
     }
   }
   if (!out.put(cSymTbl.data(), sizeof(CoffSymEntry) * cSymTbl.size(), "symbol.")) return false;
-  const std::uint32_t stringLength = stringTableLength(cStringTbl);
+  const std::uint32_t stringLength = Parts::position(stringTableLength(cStringTbl));
   if (!out.put(&stringLength, sizeof stringLength, "string table length.")) return false;
   for (const auto& [stringOffset, text] : cStringTbl) {
     if (!out.put(text.c_str(), text.size() + 1, "string.")) return false;
@@ -249,6 +299,8 @@ bool Coff::write(std::FILE* file, std::int64_t offset) const {
 }
 
 bool Coff::write() const {
+  // Nothing is created for an object that cannot be written whole.
+  if (!fitsFields()) return false;
   FileHandle file(std::fopen(cName.c_str(), "wb"));
   if (!file) {
     TextStream text;

@@ -2,8 +2,10 @@
 // memory (the ROM image of each idata section) to data memory. Little-endian:
 // a 16-bit count, then per idata section with bytes its image address, data
 // address and size, each 16 bits wide, or 32 bits when an address of the
-// core does not fit in 16 bits.
+// core does not fit in 16 bits. A table whose count or values do not fit
+// their fields is refused, never written cut.
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "Linker.h"
@@ -11,13 +13,39 @@
 #include "Parser.h"
 #include "PlacementSupport.h"
 #include "Platform.h"
+#include "StringUtil.h"
 
 namespace {
 
 bool longCinitEntries() { return procProgAddrMask() > 0xFFFF || procDataAddrMask() > 0xFFFF; }
 
+constexpr std::uint32_t kMaxCinitEntries = 0xFFFF;  // the count is 16 bits
+
+// One entry per idata section with bytes.
+std::uint32_t cinitEntryCount(const SectionTable& sections) {
+  std::uint32_t entries = 0;
+  for (const auto& [name, entry] : sections) {
+    if (entry.type == Coff::idata && entry.size != 0) ++entries;
+  }
+  return entries;
+}
+
 void appendLittleEndian(std::vector<std::uint8_t>& bytes, std::uint32_t value, int width) {
   for (int i = 0; i < width; ++i) bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// A short entry holds each value in 16 bits: a section whose image, place
+// or size does not fit cannot be listed.
+bool fitsShortCinitEntry(const std::string& name, const std::uint32_t (&values)[3],
+                         std::string& error) {
+  static constexpr const char* kFields[] = {"image address", "data address", "size"};
+  for (std::size_t k = 0; k < 3; ++k) {
+    if (values[k] <= 0xFFFF) continue;
+    error = "the .cinit entry of section '" + name + "' cannot hold its " + kFields[k] + " " +
+            toHexString(values[k], 4) + " in 16 bits.";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -28,10 +56,7 @@ bool Linker::findCinitSectionDesc() const {
 }
 
 std::uint32_t Linker::cinitSize() const {
-  std::uint32_t entries = 0;
-  for (const auto& [name, entry] : cSections) {
-    if (entry.type == Coff::idata && entry.size != 0) ++entries;
-  }
+  const std::uint32_t entries = cinitEntryCount(cSections);
   if (std::find(cStripSection.begin(), cStripSection.end(), cCinitScnName) !=
       cStripSection.end()) {
     // An empty table may go; one with entries stays, with an error.
@@ -46,6 +71,12 @@ std::uint32_t Linker::cinitSize() const {
 }
 
 bool Linker::allocateCinit(std::string& error) {
+  const std::uint32_t entries = cinitEntryCount(cSections);
+  if (entries > kMaxCinitEntries) {
+    error = "section '" + cCinitScnName + "' would have " + std::to_string(entries) +
+            " entries, but its count can hold at most " + std::to_string(kMaxCinitEntries) + ".";
+    return false;
+  }
   const std::uint32_t length = cinitSize();
   auto statement = cSectionDescs.begin();
   if (hasName(cSectionDescs, statement, cCinitScnName)) {
@@ -66,10 +97,11 @@ bool Linker::allocateCinit(std::string& error) {
   return true;
 }
 
-bool Linker::buildCinitTable(std::string&) {
+bool Linker::buildCinitTable(std::string& error) {
   const bool longForm = longCinitEntries();
   const int width = longForm ? 4 : 2;
   std::vector<std::uint8_t> entries;
+  // allocateCinit refused more entries than the 16-bit count holds.
   std::uint16_t count = 0;
   for (const auto& [name, entry] : cSections) {
     if (entry.type != Coff::idata) continue;
@@ -79,10 +111,11 @@ bool Linker::buildCinitTable(std::string&) {
     VV_ASSERT(entry.memory != nullptr && imageMemory != nullptr);
     const Memory& dataMemory = *entry.memory;
     const std::uint32_t size = dataMemory.getSize(name);
-    if ((longForm ? size : size & 0xFFFFu) == 0) continue;
-    appendLittleEndian(entries, imageMemory->getAddress(image), width);
-    appendLittleEndian(entries, dataMemory.getAddress(name), width);
-    appendLittleEndian(entries, size, width);
+    if (size == 0) continue;
+    const std::uint32_t values[] = {imageMemory->getAddress(image), dataMemory.getAddress(name),
+                                    size};
+    if (!longForm && !fitsShortCinitEntry(name, values, error)) return false;
+    for (const std::uint32_t value : values) appendLittleEndian(entries, value, width);
     ++count;
   }
   if (absoluteMode) return true;

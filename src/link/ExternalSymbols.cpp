@@ -4,6 +4,7 @@
 #include "Linker.h"
 
 #include "Parser.h"
+#include "Patch.h"
 #include "SymbolWalk.h"
 #include "Trace.h"
 
@@ -15,6 +16,10 @@ namespace {
 
 // A reference whose name starts with "." names a section, not a symbol.
 bool isSectionReference(std::string_view name) { return !name.empty() && name[0] == '.'; }
+
+void sortByAddress(std::vector<const CoffSymbol*>& symbols) {
+  std::sort(symbols.begin(), symbols.end(), std::less<const CoffSymbol*>());
+}
 
 }  // namespace
 
@@ -33,6 +38,8 @@ bool Linker::buildExtSymDef(std::string& error) {
   // the value 0. Absolute mode places no stack either, so there "_stack" and
   // "_stksize" do not exist: a reference to them has no definition.
   setUpLinkerSymbol(cCinitSym, "_cinit");
+  // The table lies in program memory, as a romdata section would.
+  if (marksProgramMemory()) cProgramMemoryDefs.push_back(&cCinitSym);
   if (cStackGiven && !absoluteMode) {
     setUpLinkerSymbol(cStackSym, "_stack");
     setUpLinkerSymbol(cStkSizeSym, "_stksize");
@@ -45,8 +52,12 @@ bool Linker::buildExtSymDef(std::string& error) {
         error = "symbol '" + name + "' has multiple definitions.";
         return false;
       }
+      if (marksProgramMemory() && liesInProgramMemory(cSections, *input, sym)) {
+        cProgramMemoryDefs.push_back(&sym);
+      }
     }
   }
+  sortByAddress(cProgramMemoryDefs);
   if (Trace::isOn(Trace::declare("Linker::buildExtSymDef"))) {
     for (const auto& [name, sym] : cExtSymDef) standardOutput() << "  '" << name << "'" << endLine;
   }
@@ -101,6 +112,9 @@ bool Linker::resolveExternals(std::string& error) {
           return false;
         }
         sym.n_value = memory->getAddress(section);
+        if (marksProgramMemory() && isProgramMemoryType(cSections.typeOf(section))) {
+          cProgramMemoryRefs.push_back(&sym);
+        }
       } else {
         // The definitions by name are gone; buildExtRefDef kept each one.
         const CoffSymbol* definition = definitionOf(sym);
@@ -110,12 +124,19 @@ bool Linker::resolveExternals(std::string& error) {
           return false;
         }
         sym.n_value = definition->n_value;
+        if (std::binary_search(cProgramMemoryDefs.begin(), cProgramMemoryDefs.end(), definition,
+                               std::less<const CoffSymbol*>())) {
+          cProgramMemoryRefs.push_back(&sym);
+        }
       }
       if (tracing) standardOutput() << "  '" << name << "' = " << sym.n_value << endLine;
     }
   }
+  sortByAddress(cProgramMemoryRefs);
   return true;
 }
+
+bool Linker::marksProgramMemory() const { return cCoreFamily == WELKO; }
 
 const Memory* Linker::placedMemory(const std::string& section) const {
   const Memory* memory = cSections.memoryOf(section);

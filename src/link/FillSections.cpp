@@ -86,6 +86,7 @@ void Linker::buildOutputHole(const std::string& memoryName, std::uint32_t start,
   VV_ASSERT(cRomWidthBits);
   RawData& data = cOutput.cRawData[name];
   data = RawData((end - start + 1) * bytesPerAddress(cRomWidthBits));
+  // A decimal fill is one word: its low 16 bits, by rule.
   const bool even = isHexFill(fill)
                         ? fillWithPattern(data, hexFillWords(fill))
                         : fillWithValue(data, static_cast<std::uint16_t>(

@@ -21,7 +21,7 @@ bool Linker::link(std::string& error) {
   if (!applyModInit(error)) return false;
   if (!checkScnMemoryAttributes(error)) return false;
   // The section tables hold every output section and agree with the script.
-  mergeStringTbls();
+  if (!mergeStringTbls(error)) return false;
   if (!buildExtSymDef(error)) {
     writeErrorMapFile();
     return false;

@@ -27,6 +27,7 @@ void Linker::releaseDefinitionsByName() {
 
 void Linker::releaseSymbolResolution() {
   letGo(cExtRefDef);
+  letGo(cProgramMemoryDefs);
   // The call graphs and the activation-record functions served placement.
   letGo(cCallGraphNodes);
   letGo(cCallGraph);
@@ -38,6 +39,7 @@ void Linker::releaseSymbolResolution() {
 void Linker::releasePatchTables() {
   letGo(cAddrSymName);
   letGo(cAddrLineNum);
+  letGo(cProgramMemoryRefs);
   for (const std::unique_ptr<Coff>& input : cCoff) letGo(input->cReloc);
   // The patchers' stack records: written and let go under /g, never read
   // without it.

@@ -94,7 +94,7 @@ class Linker final : public ParserClient {
   // contents.
   bool applyModInit(std::string& error);
   // ---- Phases: symbols (StringTables.cpp, ExternalSymbols.cpp, RelocateSymbols.cpp)
-  void mergeStringTbls();
+  bool mergeStringTbls(std::string& error);
   bool buildExtSymDef(std::string& error);
   bool buildExtRefDef(std::string& error);
   bool relocateSymbols(std::string& error);
@@ -289,6 +289,9 @@ class Linker final : public ParserClient {
   // The definition that buildExtRefDef found for the reference; null when
   // it found none.
   CoffSymbol* definitionOf(const CoffSymbol& reference) const;
+  // The core's patcher sets bit 15 of program-memory addresses (WELKO), so
+  // the link keeps which external references point there.
+  bool marksProgramMemory() const;
   // The memory that holds the placed section; null when it has no place.
   const Memory* placedMemory(const std::string& section) const;
   // How the addresses of one input section move: from its s_paddr to the
@@ -381,6 +384,12 @@ class Linker final : public ParserClient {
   // The definition of every external reference, sorted by the reference's
   // address so that a look-up is a binary search.
   std::vector<std::pair<const CoffSymbol*, CoffSymbol*>> cExtRefDef;
+  // On the WELKO core, whose patcher marks program-memory addresses: the
+  // definitions that lie in program memory, until the references know, and
+  // then the references whose definition (or section) lies there, until
+  // the bytes are patched. Both sorted by address.
+  std::vector<const CoffSymbol*> cProgramMemoryDefs;
+  std::vector<const CoffSymbol*> cProgramMemoryRefs;
   // One record per defined function, in the order made (not by address).
   std::vector<CallGraphNode> cCallGraphNodes;
   FunctionGraph cCallGraph;

@@ -155,6 +155,39 @@ bool Linker::buildOutputRawData(std::string&) {
   return true;
 }
 
+namespace {
+
+// A function whose first line number is left out points at none: its aux
+// entry must not point past the section's table.
+void clearLinePointer(Coff& output, std::uint32_t function) {
+  const std::size_t aux = std::size_t{function} + 1;
+  if (aux >= output.cSymTbl.size() || output.cAuxKind[aux] != AuxFcn) return;
+  output.cSymTbl[aux].fcn.x_lnnoptr = 0;
+}
+
+// A section's line-number count is 16 bits. A section with more keeps its
+// first line numbers, as many as the count holds, so that a large program
+// still links; one warning names what was left out.
+void limitLineNumbers(Coff& output) {
+  for (auto& [name, lines] : output.cLineNum) {
+    if (lines.size() <= Coff::kMaxSectionRecords) continue;
+    const std::size_t leftOut = lines.size() - Coff::kMaxSectionRecords;
+    for (std::size_t k = Coff::kMaxSectionRecords; k < lines.size(); ++k) {
+      if (isLineFcnStart(lines[k])) clearLinePointer(output, lines[k].l_fcnndx);
+    }
+    lines.resize(Coff::kMaxSectionRecords);
+    Message::report(msgWarning, "",
+                    "Section '" + name + "' has " +
+                        std::to_string(Coff::kMaxSectionRecords + leftOut) +
+                        " line numbers, but a section can hold at most " +
+                        std::to_string(Coff::kMaxSectionRecords) + ": the last " +
+                        std::to_string(leftOut) + " are left out of the output.",
+                    false);
+  }
+}
+
+}  // namespace
+
 bool Linker::buildOutputLineInfo(std::string&) {
   if (cStrip) return true;
   const bool tracing = Trace::isOn("Linker::buildOutputLineInfo");
@@ -181,5 +214,6 @@ bool Linker::buildOutputLineInfo(std::string&) {
       }
     }
   }
+  limitLineNumbers(cOutput);
   return true;
 }

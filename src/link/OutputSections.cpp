@@ -147,6 +147,12 @@ bool Linker::buildOutputScnNum(std::string& error) {
                        << name << "'" << endLine;
     }
   }
+  if (cOutput.cScnNum.size() > Coff::kMaxSections) {
+    error = "the output has " + std::to_string(cOutput.cScnNum.size()) +
+            " sections, but an object file can hold at most " +
+            std::to_string(Coff::kMaxSections) + ".";
+    return false;
+  }
   return checkSymbolScnNums(error);
 }
 
@@ -182,6 +188,8 @@ bool Linker::buildOutputSymbolTbl(std::string&) {
   // Views of the names in cOutput.cScnNum, which does not change here.
   FlatMap<std::string_view, std::int16_t>::Items numbers;
   numbers.reserve(cOutput.cScnNum.size());
+  // A number past 32767 wraps here, but checkSymbolScnNums refused every
+  // symbol in such a section, so no symbol is given one.
   for (const auto& [number, name] : cOutput.cScnNum) {
     numbers.emplace_back(name, static_cast<std::int16_t>(number));
   }

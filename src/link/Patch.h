@@ -89,7 +89,17 @@ struct PatchContext {
   const std::list<Memory>& accessBanks;
   const std::map<std::uint32_t, std::uint16_t>& addrLineNum;
   const FlatMap<std::int32_t, std::string_view>& addrSymName;
+  // The external references whose definition lies in program memory, in
+  // ascending address order (made for the WELKO core only, whose patcher
+  // marks program-memory addresses).
+  const std::vector<const CoffSymbol*>& programMemoryRefs;
 };
+
+// True when the file's symbol lies in a code or romdata section of the link:
+// a section of its own, not the definition an external reference stands for.
+bool liesInProgramMemory(const SectionTable& sections, const Coff& file, const CoffSymbol& sym);
+// True for the section types that lie in program memory.
+bool isProgramMemoryType(Coff::ScnType type);
 
 // V: the symbol's value plus the sign-extended addend, wrapping at 32 bits.
 std::uint32_t relocatedValue(const CoffSymbol& symbol, const CoffReloc& reloc);

@@ -3,6 +3,9 @@
 // registers tell them from data addresses; indirect banks are selected by
 // the low bits of FSR0H (0x05), one bit instruction per bit.
 
+#include <algorithm>
+#include <functional>
+
 #include "DeviceDatabase.h"
 #include "Linker.h"
 #include "Patch.h"
@@ -14,13 +17,13 @@ constexpr const char* kPatcher = "Linker::doPatchWELKO";
 constexpr std::uint32_t kFsr0h = 0x05;
 constexpr std::uint32_t kProgramMemoryMark = 0x8000;
 
-// V, with bit 15 set when the symbol's section lies in program memory.
+// V, with bit 15 set when the symbol lies in program memory: in a section of
+// its own file, or, for an external reference, where its definition lies.
 std::uint32_t markedValue(const PatchContext& link, const PatchSite& site, std::uint32_t v) {
-  const auto number = static_cast<std::int32_t>(static_cast<std::uint16_t>(site.symbol.n_scnum));
-  const auto section = site.file.cScnNum.find(number);
-  const std::string name = section == site.file.cScnNum.end() ? "" : section->second;
-  const Coff::ScnType type = link.sections.typeOf(name);  // unknown when not in the tables
-  const bool inProgramMemory = type == Coff::code || type == Coff::romdata;
+  const bool inProgramMemory =
+      liesInProgramMemory(link.sections, site.file, site.symbol) ||
+      std::binary_search(link.programMemoryRefs.begin(), link.programMemoryRefs.end(),
+                         &site.symbol, std::less<const CoffSymbol*>());
   return inProgramMemory ? (v | kProgramMemoryMark) : v;
 }
 

@@ -41,6 +41,11 @@ std::vector<InputString> inputStrings(const std::list<std::unique_ptr<Coff>>& in
   return strings;
 }
 
+bool refuseStringTable(std::string& error) {
+  error = "the names of the output need a string table of more than 1073741823 bytes.";
+  return false;
+}
+
 std::size_t distinctTexts(const std::vector<InputString>& strings) {
   std::size_t count = 0;
   for (std::size_t k = 0; k < strings.size(); ++k) {
@@ -51,10 +56,15 @@ std::size_t distinctTexts(const std::vector<InputString>& strings) {
 
 }  // namespace
 
-void Linker::mergeStringTbls() {
+bool Linker::mergeStringTbls(std::string& error) {
   CoffStringTable& merged = cOutput.cStringTbl;
   VV_ASSERT(merged.empty());  // the inputs' strings open the table
-  std::int32_t next = 4;      // behind the table's length word
+  // Offsets into the table are signed 32-bit numbers. The merged table keeps
+  // to half of that, which leaves room for the names appended after it: an
+  // image name per section (its name and "_i") and a fill name per unused
+  // range, for at most 65535 sections.
+  constexpr std::int64_t kLargestMergedTable = 0x3FFFFFFF;
+  std::int64_t next = 4;  // behind the table's length word
   // The inputs' texts open the merged table once each, in text order; the
   // merged offset of every input string is kept at its place.
   std::vector<std::int32_t> mergedAt;
@@ -65,8 +75,9 @@ void Linker::mergeStringTbls() {
     for (std::size_t k = 0; k < strings.size(); ++k) {
       const std::string_view text = strings[k].text;
       if (k == 0 || text != strings[k - 1].text) {
-        merged.emplace(next, std::string(text));
-        next += static_cast<std::int32_t>(text.size() + 1);
+        next += static_cast<std::int64_t>(text.size() + 1);
+        if (next > kLargestMergedTable) return refuseStringTable(error);
+        merged.emplace(static_cast<std::int32_t>(next - (text.size() + 1)), std::string(text));
       }
       mergedAt[strings[k].place] = merged.rbegin()->first;
     }
@@ -84,10 +95,12 @@ void Linker::mergeStringTbls() {
   // Long /z names go behind, even when an input already has the text.
   for (const auto& [name, value] : cDefinedSymbols) {
     if (name.size() <= 7) continue;
-    merged.emplace(next, name);
-    next += static_cast<std::int32_t>(name.size() + 1);
+    next += static_cast<std::int64_t>(name.size() + 1);
+    if (next > kLargestMergedTable) return refuseStringTable(error);
+    merged.emplace(static_cast<std::int32_t>(next - (name.size() + 1)), name);
   }
   if (Trace::isOn(Trace::declare("Linker::mergeStringTbls"))) cOutput.print(standardOutput());
+  return true;
 }
 
 namespace {

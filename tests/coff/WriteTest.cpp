@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 using namespace cofftest;
@@ -316,6 +317,56 @@ TEST_F(CoffWrite, WriteByNameAndItsFailures) {
             "Error - Coff file '/dev/full' could not write raw data.\n");
   EXPECT_FALSE(written);
   EXPECT_EQ(Message::errorCount(), 3);
+}
+
+// The section count and a section's relocation and line-number counts are
+// 16-bit fields: an object with more is refused whole, and no file is
+// created; at the limit it is written.
+TEST_F(CoffWrite, CountsBeyondTheirFieldsAreRefused) {
+  struct Case {
+    const char* title;
+    std::int32_t sections;
+    std::size_t relocs;
+    std::size_t lines;
+    std::string message;  // empty: written
+  };
+  const Case cases[] = {
+      {"65535 sections", 65535, 0, 0, ""},
+      {"65536 sections", 65536, 0, 0,
+       "has 65536 sections, but an object file holds at most 65535."},
+      {"65535 relocations and line numbers", 1, 65535, 65535, ""},
+      {"65536 relocations", 1, 65536, 0,
+       "has 65536 relocations in section 's00001', but a section holds at most 65535."},
+      {"65536 line numbers", 1, 0, 65536,
+       "has 65536 line numbers in section 's00001', but a section holds at most 65535."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    testsupport::TempDir dir;
+    Coff coff;
+    coff.cName = dir.file("out.o");
+    for (std::int32_t k = 1; k <= c.sections; ++k) {
+      // Names in number order: each goes in at the end of the name-sorted tables.
+      char name[8];
+      std::snprintf(name, sizeof name, "s%05d", k);
+      addSection(coff, k, name, STYP_CODE, 2, k == 1 ? c.relocs : 0, k == 1 ? c.lines : 0);
+    }
+    coff.preWrite();
+    bool written = false;
+    const std::string output = captureOutput([&] { written = coff.write(); });
+    if (c.message.empty()) {
+      EXPECT_TRUE(written) << output;
+      const std::unique_ptr<Coff> back = Coff::make(coff.cName);
+      ASSERT_TRUE(back);
+      EXPECT_EQ(back->cScnHdr.size(), static_cast<std::size_t>(c.sections));
+      EXPECT_EQ(back->cScnHdr.at("s00001").s_nreloc, c.relocs);
+      EXPECT_EQ(back->cScnHdr.at("s00001").s_nlnno, c.lines);
+    } else {
+      EXPECT_FALSE(written);
+      EXPECT_EQ(output, "Error - Coff file '" + coff.cName + "' " + c.message + "\n");
+      EXPECT_FALSE(testsupport::fileExists(coff.cName));
+    }
+  }
 }
 
 TEST_F(CoffWrite, SameObjectSameBytes) {

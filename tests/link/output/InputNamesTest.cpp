@@ -77,7 +77,8 @@ TEST(InputNames, EveryNameReadsAsBeforeTheMerge) {
   const std::vector<std::string> secondNames = ownNamesOf(*inputs.second);
   ASSERT_EQ(firstNames, (std::vector<std::string>{".file", "first_source.c", "shared_function",
                                                   "first_only_name", "f", "zeta_reference"}));
-  inputs.link.cLinker.mergeStringTbls();
+  std::string error;
+  ASSERT_TRUE(inputs.link.cLinker.mergeStringTbls(error)) << error;
   for (const auto& [input, before] :
        {std::pair{inputs.first, firstNames}, std::pair{inputs.second, secondNames}}) {
     SCOPED_TRACE(input->cName);
@@ -96,7 +97,8 @@ TEST(InputNames, EveryNameReadsAsBeforeTheMerge) {
 TEST(InputNames, AnOffsetOfAnotherInputIsNotTheInputsName) {
   TwoInputs inputs;
   LinkerTestAccess& c = inputs.link.c;
-  inputs.link.cLinker.mergeStringTbls();
+  std::string error;
+  ASSERT_TRUE(inputs.link.cLinker.mergeStringTbls(error)) << error;
   const Coff& first = *inputs.first;
   const Coff& second = *inputs.second;
   struct Case {
@@ -123,7 +125,8 @@ TEST(InputNames, AnOffsetOfAnotherInputIsNotTheInputsName) {
 
 TEST(InputNames, TheOffsetsAreLetGoWithTheInputSymbols) {
   TwoInputs inputs;
-  inputs.link.cLinker.mergeStringTbls();
+  std::string error;
+  ASSERT_TRUE(inputs.link.cLinker.mergeStringTbls(error)) << error;
   EXPECT_EQ(inputs.link.c.cInputStrings.size(), 2u);
   inputs.link.cLinker.releaseInputSymbols();
   EXPECT_TRUE(inputs.link.c.cInputStrings.empty());

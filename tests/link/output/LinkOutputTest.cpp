@@ -351,5 +351,111 @@ TEST(LinkOutput, SymbolSectionNumbersBeyondWhatTheFieldHolds) {
   EXPECT_EQ(out->cScnNum.at(1), "v");
 }
 
+// An object of `count` empty data sections named prefix1, prefix2, ...
+ObjectBuilder emptySections(const std::string& prefix, int count) {
+  ObjectBuilder obj = object();
+  for (int k = 1; k <= count; ++k) obj.section(prefix + std::to_string(k), kUData).size(0);
+  return obj;
+}
+
+// The section count of an object is 16 bits. Two objects' sections and
+// .cinit make the output's: 65535 link and read back whole; 65537 are
+// refused, with /s as without it (no symbol lies in a section).
+TEST(LinkOutput, SectionCountBeyondWhatTheHeaderHolds) {
+  const std::vector<InputFile> fitting = {objectFile("a.o", emptySections("u", 32767)),
+                                          objectFile("b.o", emptySections("w", 32767)),
+                                          scriptFile(kVelmoScript)};
+  const LinkRun run = expectLink({"65535 sections", fitting, linkArguments({"/s"}), "", 0});
+  std::unique_ptr<Coff> out = Coff::make(run.file("a.out"));
+  ASSERT_TRUE(out);
+  EXPECT_EQ(out->cFileHdr.f_nscns, 65535u);
+  EXPECT_EQ(out->cScnNum.size(), 65535u);
+
+  const std::vector<InputFile> tooMany = {objectFile("a.o", emptySections("u", 32768)),
+                                          objectFile("b.o", emptySections("w", 32768)),
+                                          scriptFile(kVelmoScript)};
+  const std::string refused =
+      "Error - the output has 65537 sections, but an object file can hold at most 65535.\n";
+  for (const auto& arguments : {linkArguments({"/s"}), linkArguments({})}) {
+    const LinkRun failed = expectLink({"65537 sections", tooMany, arguments, refused, 1});
+    EXPECT_FALSE(testsupport::fileExists(failed.file("a.out")));
+  }
+}
+
+// An object whose section "code" holds `lines` line numbers, each of its one
+// word: the first is the start of the function "f<n>" when `startAt` is 0,
+// else the line `startAt` is.
+ObjectBuilder numberedLines(int n, std::uint32_t lines, std::uint32_t startAt) {
+  ObjectBuilder obj = object();
+  auto& code = obj.section("code", kCode);
+  code.data({0x00, 0x30});
+  obj.symbol(".file", 0, -2, 0, kFileClass).auxFile("f" + std::to_string(n) + ".asm");
+  const std::string function = "f" + std::to_string(n);
+  obj.symbol(function, 0, code, kFunctionType, kExternal).auxFcn({});
+  const std::uint32_t index = obj.indexOf(function);
+  for (std::uint32_t k = 0; k < lines; ++k) {
+    obj.sectionNumber(code.number())
+        .line(0, static_cast<std::uint16_t>(k + 1), 0, k == startAt ? 1 : 0, index);
+  }
+  return obj;
+}
+
+// The line-number count of a section is 16 bits. Three objects give "code"
+// 66000 line numbers: the link keeps the first 65535, warns once, and the
+// function whose first line was left out points at no line.
+TEST(LinkOutput, LineNumbersBeyondWhatASectionHolds) {
+  const std::vector<InputFile> files = {
+      objectFile("a.o", numberedLines(1, 22000, 0)), objectFile("b.o", numberedLines(2, 22000, 0)),
+      objectFile("c.o", numberedLines(3, 22000, 21999)), scriptFile(kVelmoScript)};
+  // The warning shows unless /q is given; the banner comes before it.
+  const std::string banner = runLink({}, {"/v"}).result.output;
+  const LinkRun run = expectLink(
+      {"66000 line numbers",
+       files,
+       {"/p", "xt1220", "link.lkr", "a.o", "b.o", "c.o"},
+       banner +
+           "Warning - Section 'code' has 66000 line numbers, but a section can hold at most "
+           "65535: the last 465 are left out of the output.\n"
+       "Errors    : 0\n\n",
+       0});
+  std::unique_ptr<Coff> out = Coff::make(run.file("a.out"));
+  ASSERT_TRUE(out);
+  const CoffScnHdr& code = out->cScnHdr.at("code");
+  EXPECT_EQ(code.s_nlnno, 65535u);
+  const std::vector<CoffLineNum>& lines = out->cLineNum.at("code");
+  ASSERT_EQ(lines.size(), 65535u);
+  EXPECT_EQ(lines[21999].l_lnno, 22000u);
+  EXPECT_EQ(lines[22000].l_lnno, 1u);
+  EXPECT_EQ(lines[65534].l_lnno, 21535u);
+  // Each function's aux entry follows its symbol, the third of each file.
+  auto linePointer = [&](int n) {
+    const std::size_t file = static_cast<std::size_t>(n - 1);
+    return out->cSymTbl.at(file * 4 + 3).fcn.x_lnnoptr;
+  };
+  EXPECT_EQ(linePointer(1), code.s_lnnoptr);
+  EXPECT_EQ(linePointer(2), code.s_lnnoptr + 16 * 22000);
+  EXPECT_EQ(linePointer(3), 0u);
+}
+
+// The .cinit table's count is 16 bits: a table of more entries is refused
+// when it is placed, before it could be written with its count cut.
+TEST(LinkOutput, CinitEntriesBeyondWhatItsCountHolds) {
+  // An object holds at most 65535 sections: two make the 65537.
+  auto idata = [](const std::string& prefix, int count) {
+    ObjectBuilder obj = object();
+    for (int k = 1; k <= count; ++k) obj.section(prefix + std::to_string(k), kIData).data({0x01});
+    return obj;
+  };
+  const std::string script = std::string(kVelmoScript) + "SECTION NAME=.cinit ROM=page0\n";
+  const LinkRun run = expectLink(
+      {"65537 entries",
+       {objectFile("a.o", idata("d", 32768)), objectFile("b.o", idata("e", 32769)),
+        scriptFile(script)},
+       {"/q", "/p", "xt1220", "link.lkr", "a.o", "b.o"},
+       "Error - section '.cinit' would have 65537 entries, but its count can hold at most 65535.\n",
+       1});
+  EXPECT_FALSE(testsupport::fileExists(run.file("a.out")));
+}
+
 }  // namespace
 }  // namespace linktest

@@ -50,7 +50,7 @@ void PatchBench::setSymbol(const std::string& name, std::uint32_t value, std::in
 }
 
 PatchContext PatchBench::context() const {
-  return PatchContext{cSections, cAccessBanks, cAddrLineNum, cAddrSymName};
+  return PatchContext{cSections, cAccessBanks, cAddrLineNum, cAddrSymName, cProgramMemoryRefs};
 }
 
 PatchResult PatchBench::run(Patcher patcher, const CoffReloc& reloc,

@@ -68,6 +68,7 @@ class PatchBench {
   std::list<Memory> cAccessBanks;
   std::map<std::uint32_t, std::uint16_t> cAddrLineNum;
   FlatMap<std::int32_t, std::string_view> cAddrSymName;
+  std::vector<const CoffSymbol*> cProgramMemoryRefs;
   Coff cFile;
 };
 

@@ -291,6 +291,67 @@ TEST(PatchLink, TarnoAcceptsEveryTypeOfItsFamily) { expectPatched(tarno()); }
 TEST(PatchLink, BrantAcceptsEveryTypeOfItsFamily) { expectPatched(brant()); }
 TEST(PatchLink, WelkoAcceptsEveryTypeOfItsFamily) { expectPatched(welko()); }
 
+// A reference to a label of another object is marked as the label is where
+// it is defined: a code or romdata address carries bit 15 (bit 7 of its high
+// byte), and so do the address of a code section named by a section
+// reference and the .cinit table's "_cinit"; data addresses and absolute
+// symbols (which only the object itself can hold) carry none.
+TEST(PatchLink, WelkoMarksProgramMemoryAddressesDefinedInAnotherObject) {
+  ObjectBuilder definer = object(kXT5F32);
+  auto& far = definer.section("farcode", kCode | kAbs, 0x1230);
+  far.data(std::string(16, '\0'));
+  auto& rtab = definer.section(".rtab", kRomData | kAbs, 0x1300);
+  rtab.data(std::string(4, '\0'));
+  auto& vars = definer.section("vardata", kUData | kAbs, 0xBA0);
+  vars.size(16);
+  definer.symbol("far", 0x1234, far, 0, kExternal);
+  definer.symbol("rt", 0x1300, rtab, 0, kExternal);
+  definer.symbol("var", 0xBA5, vars, 0, kExternal);
+
+  const std::vector<Fix> fixes = {
+      {3, "far", 0, {0x3000}, {0x3092}},   // HIGH of code
+      {8, "far", 0, {0x0000}, {0x9234}},   // ALL of code
+      {4, "far", 0, {0x3000}, {0x3034}},   // LOW: no mark to take
+      {3, "rt", 0, {0x3000}, {0x3093}},    // HIGH of romdata
+      {8, "rt", 2, {0x0000}, {0x9302}},    // ALL of romdata, with an addend
+      {3, "var", 0, {0x3000}, {0x300B}},   // HIGH of data
+      {8, "var", 0, {0x0000}, {0x0BA5}},   // ALL of data
+      {3, "k", 0, {0x3000}, {0x3012}},     // HIGH of an absolute symbol
+      {8, "k", 0, {0x0000}, {0x1234}},     // ALL of an absolute symbol
+      {3, ".farcode", 0, {0x3000}, {0x3092}},  // HIGH of the code section's address
+      {8, ".vardata", 0, {0x0000}, {0x0BA0}}, // ALL of the data section's address
+      {3, "_cinit", 0, {0x3000}, {}},      // HIGH of the table: worked out below
+      {8, "_cinit", 0, {0x0000}, {}},      // ALL of the table
+  };
+  ObjectBuilder user = object(kXT5F32);
+  std::vector<std::uint16_t> before;
+  std::vector<std::uint16_t> after;
+  for (const Fix& fix : fixes) {
+    before.insert(before.end(), fix.before.begin(), fix.before.end());
+    after.insert(after.end(), fix.after.begin(), fix.after.end());
+  }
+  auto& code = user.section(".code", kCode | kAbs, 0x10);
+  code.data(bytesOf(before));
+  for (const char* name : {"far", "rt", "var", ".farcode", ".vardata", "_cinit"}) {
+    user.symbol(name, 0, 0, 0, kExternal);
+  }
+  user.symbol("k", 0x1234, -1, 0, kExternal);
+  for (std::uint32_t k = 0; k < fixes.size(); ++k) {
+    code.reloc(2 * k, user.indexOf(fixes[k].symbol), fixes[k].addend, fixes[k].type);
+  }
+  const LinkRun run =
+      runLink({objectFile("a.o", user), objectFile("b.o", definer), scriptFile(welko().script)},
+              {"/q", "/p", "xt5f32", "link.lkr", "a.o", "b.o", "/o", "out.o"});
+  EXPECT_EQ(run.result.output, "");
+  ASSERT_EQ(run.result.status, 0);
+  std::unique_ptr<Coff> out = Coff::make(run.file("out.o"));
+  ASSERT_TRUE(out);
+  const std::uint32_t cinit = out->cScnHdr.at(".cinit").s_paddr | 0x8000;
+  after.push_back(static_cast<std::uint16_t>(0x3000 | (cinit >> 8)));
+  after.push_back(static_cast<std::uint16_t>(cinit));
+  EXPECT_EQ(outputWords(run.file("out.o"), ".code"), after);
+}
+
 TEST(PatchLink, BrantStackAnalysisReport) {
   const LinkRun run = linkFamily(brant(), {"/g"});
   ASSERT_EQ(run.result.status, 0) << run.result.output;
