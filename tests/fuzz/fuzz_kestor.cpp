@@ -1,18 +1,22 @@
 // The debug-file converter on arbitrary objects: the first byte chooses the
 // part (one per core family), the page length and whether the listing and
-// the COD file are written; the rest is the object file. Sources named
+// the COD file are written; the rest is the object file. A part choice of 5
+// to 7 (families 0 to 2) also repeats the object's sources, with their line
+// entries, past the 256 that a COD line record can number. Sources named
 // "a.asm" and "b.inc" exist in the working directory, so listings with
 // includes are reached. Whatever the object holds, the run ends without a
 // fault, and every COD file written reads back. With the first byte's top
 // bit set, the rest is a COD file for the COD reader instead. All files live
 // in a temporary directory; the process keeps its working directory, so that
 // libFuzzer's relative corpus and artifact paths stay valid.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Coff2Cod.h"
 #include "CoffFile.h"
@@ -67,6 +71,44 @@ bool namesResolve(const Coff& coff) {
   return true;
 }
 
+// Repeats the symbol table, all but its last entry (where every scan of the
+// listing stops), until it names more sources than a line record can
+// number; each copy's ".file" entries get the line entries of the
+// original's. Objects that would grow too large are left as they are.
+void repeatSources(Coff& coff) {
+  const std::size_t entries = std::min(coff.cSymTbl.size(), coff.cAuxKind.size());
+  if (entries < 2) return;
+  const std::size_t body = entries - 1;
+  const std::vector<CoffSymEntry> symbols(coff.cSymTbl.begin(), coff.cSymTbl.begin() + static_cast<std::ptrdiff_t>(body));
+  const std::vector<AuxKind> kinds(coff.cAuxKind.begin(), coff.cAuxKind.begin() + static_cast<std::ptrdiff_t>(body));
+  const auto files = static_cast<std::size_t>(std::count(kinds.begin(), kinds.end(), AuxFile));
+  if (files == 0) return;
+  const std::size_t copies = 256 / files + 1;
+  std::size_t lines = 0;
+  for (const auto& [name, list] : coff.cLineNum) lines += list.size();
+  if (body * (copies + 1) > 65536 || lines * (copies + 1) > 65536) return;
+  const CoffSymEntry last = coff.cSymTbl[body];
+  const AuxKind lastKind = coff.cAuxKind[body];
+  coff.cSymTbl.resize(body);
+  coff.cAuxKind.resize(body);
+  for (std::size_t c = 1; c <= copies; ++c) {
+    coff.cSymTbl.insert(coff.cSymTbl.end(), symbols.begin(), symbols.end());
+    coff.cAuxKind.insert(coff.cAuxKind.end(), kinds.begin(), kinds.end());
+  }
+  coff.cSymTbl.push_back(last);
+  coff.cAuxKind.push_back(lastKind);
+  for (auto& [name, list] : coff.cLineNum) {
+    const std::vector<CoffLineNum> original = list;
+    for (std::size_t c = 1; c <= copies; ++c) {
+      for (CoffLineNum line : original) {
+        if (line.l_srcndx >= body) continue;
+        line.l_srcndx += static_cast<std::uint32_t>(c * body);  // below 65536 by the bound above
+        list.push_back(line);
+      }
+    }
+  }
+}
+
 void loadPart(int which) {
   static int loaded = -1;
   if (loaded == which) return;
@@ -101,6 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   loadPart((control & 7) % 5);
+  const bool manySources = (control & 7) >= 5;
   const std::int32_t pageLength = (control >> 3) & 3;
   const bool noListing = (control & 0x20) != 0;
   const bool noCod = (control & 0x40) != 0;
@@ -112,12 +155,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::fclose(file);
   if (!coff || !namesResolve(*coff)) return 0;
   placeSources(*coff, directory);
+  if (manySources) repeatSources(*coff);
 
   Coff2Cod converter;
   converter.cClock = 1700000000;
   if (!converter.convert(*coff, pageLength, noListing) || noCod) return 0;
   converter.preWrite();
   if (!converter.write()) return 0;
+  converter.reportSourcesWithoutLines();
   const std::unique_ptr<Cod> back = Cod::make(directory + "/app.cod");
   if (!back || back->cDirectory.size() != converter.cDirectory.size()) __builtin_trap();
   return 0;

@@ -401,3 +401,129 @@ TEST(KestorCod, SourceBehindASymbolWithoutAuxKindIsListed) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace kestor_test;
+using testsupport::ObjectBuilder;
+using testsupport::readFile;
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+// A line record names its source in one byte. A link of many sources, each
+// one line with one code word: the records of sources 256 and above are
+// left out (never credited to sources 0 to 43), with one warning; the
+// listing and the source-name table keep every source.
+struct ManySourcesCase {
+  std::string title;
+  std::size_t sources;
+  std::vector<std::string> switches;
+  std::string output;
+};
+
+void PrintTo(const ManySourcesCase& c, std::ostream* out) { *out << c.title; }
+
+std::string sourceName(std::size_t i) { return "s" + std::to_string(i) + ".asm"; }
+
+std::string hexText(std::uint32_t value, int width) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%0*x", width, value);
+  return text;
+}
+
+std::string leftOutWarning(const std::string& count) {
+  return "Warning - Cod file 'app.cod' has no line records for " + count +
+         ": its line records can name only the first 256 source files. The listing shows all lines.\n";
+}
+
+class KestorManySources : public ::testing::TestWithParam<ManySourcesCase> {};
+
+TEST_P(KestorManySources, LeavesOutTheLineRecordsOfSourcesPast255) {
+  const ManySourcesCase& c = GetParam();
+  ObjectBuilder object = linkedObject(kVelmo);
+  std::vector<std::uint8_t> words;
+  for (std::size_t i = 0; i < c.sources; ++i) words.insert(words.end(), {0x12, 0x30});
+  auto& code = object.section(".code", 0x20, 0).data(words);
+  TempDir dir;
+  ExpectedCod expected;
+  expected.source = "app.cod";
+  expected.processor = "XT1110";
+  expected.maps = {{{0, static_cast<std::uint16_t>(words.size() - 1)}}};
+  std::vector<CodLine> lines = headerLines();
+  std::string listing = firstHeader();
+  for (std::size_t i = 0; i < c.sources; ++i) {
+    const auto address = static_cast<std::uint16_t>(i);
+    code.line(addFile(object, sourceName(i)).index(), 1, address, 0, 0);
+    addEof(object);
+    writeFile(dir.file(sourceName(i)), "m\n");
+    expected.sourceNames.push_back(sourceName(i));
+    expected.code[2 * i] = 0x12;
+    expected.code[2 * i + 1] = 0x30;
+    if (i < 256) lines.push_back({static_cast<std::uint8_t>(i), 0x80, 1, address});
+    listing += row(hexText(address, 6), "3012", "MOVLW     0x12", "m", sourceName(i));
+  }
+  addEnd(object);
+  writeFile(dir.file("app.out"), object.bytes());
+  std::vector<std::string> arguments = c.switches;
+  for (const char* a : {"/p", "XT1110", "app.out"}) arguments.push_back(a);
+  const auto result = kestor(dir.path(), arguments);
+  EXPECT_EQ(result.output, c.output);
+  EXPECT_EQ(result.status, 0);
+  const bool withListing = c.switches != std::vector<std::string>{"/d"};
+  const bool withCod = c.switches != std::vector<std::string>{"/i"};
+  if (withListing) {
+    expected.lines = {lines};
+    EXPECT_EQ(maskedListing(readFile(dir.file("app.lst"))), listing);
+  }
+  EXPECT_EQ(testsupport::fileExists(dir.file("app.cod")), withCod);
+  if (withCod) {
+    EXPECT_EQ(checkCod(readFile(dir.file("app.cod")), expected), std::vector<std::string>{});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KestorManySources,
+    ::testing::Values(
+        ManySourcesCase{"Exactly256", 256, {}, banner() + summary(0)},
+        ManySourcesCase{"OneMore", 257, {}, banner() + leftOutWarning("1 source file") + summary(0)},
+        ManySourcesCase{"ThreeHundred", 300, {}, banner() + leftOutWarning("44 source files") + summary(0)},
+        ManySourcesCase{"Verbose", 300, {"/v"}, banner() + leftOutWarning("44 source files") + verboseSummary(0, 1)},
+        ManySourcesCase{"Quiet", 300, {"/q"}, ""},
+        // Without a listing no source has line records, and without a COD
+        // file nothing is left out of one.
+        ManySourcesCase{"NoListing", 300, {"/d"}, banner() + summary(0)},
+        ManySourcesCase{"NoCod", 300, {"/i"}, banner() + summary(0)}),
+    [](const ::testing::TestParamInfo<ManySourcesCase>& info) { return info.param.title; });
+
+// The record keeps the low 16 bits of a code word's address and its
+// directory gives the rest: a word beyond every directory gets no record,
+// rather than one that names an address of the first 64 KB.
+TEST(KestorCod, CodeWordBeyondEveryDirectoryGetsNoLineRecord) {
+  ObjectBuilder object = linkedObject(kVelmo);
+  auto& code = object.section(".code", 0x20, 0).data({0x12, 0x30});
+  const std::uint32_t file = addFile(object, "main.asm").index();
+  addEof(object);
+  addEnd(object);
+  code.line(file, 1, 0, 0, 0).line(file, 2, 0x8000, 0, 0).line(file, 3, 0x10001, 0, 0);
+  TempDir dir;
+  writeFile(dir.file("app.out"), object.bytes());
+  writeFile(dir.file("main.asm"), "a\nb\nc\n");
+  const auto result = kestor(dir.path(), {"/p", "XT1110", "app.out"});
+  EXPECT_EQ(result.output, banner() + summary(0));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(maskedListing(readFile(dir.file("app.lst"))),
+            firstHeader() + row("000000", "3012", "MOVLW     0x12", "a", "main.asm") +
+                row("008000", "", "", "b", "main.asm") + row("010001", "", "", "c", "main.asm"));
+  ExpectedCod expected;
+  expected.source = "app.cod";
+  expected.processor = "XT1110";
+  expected.code = {{0, 0x12}, {1, 0x30}};
+  expected.sourceNames = {"main.asm"};
+  std::vector<CodLine> lines = headerLines();
+  lines.push_back({0, 0x80, 1, 0});
+  expected.lines = {lines};
+  expected.maps = {{{0, 1}}};
+  EXPECT_EQ(checkCod(readFile(dir.file("app.cod")), expected), std::vector<std::string>{});
+}
+
+}  // namespace

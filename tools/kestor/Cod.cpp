@@ -12,6 +12,8 @@ std::uint64_t ceilDiv(std::uint64_t count, std::uint64_t perBlock) {
   return (count + perBlock - 1) / perBlock;
 }
 
+// write() refuses a file of more than kMaxBlocks blocks, so every number
+// that reaches a file fits the 16 bits.
 std::int16_t blockNumber(std::uint64_t block) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(block));
 }
@@ -145,7 +147,7 @@ void Cod::preWrite() {
     storeLengthText(first.DateLen, first.Date, sizeof first.Date, text);
   }
   if (local && std::strftime(text, sizeof text, "%H%M", local) > 0) {
-    first.Time = static_cast<std::int16_t>(std::atoi(text));
+    first.Time = static_cast<std::int16_t>(std::atoi(text));  // "%H%M" is at most 2359
   }
 }
 

@@ -30,7 +30,7 @@ void copyIntoBlocks(std::map<int, Block>& blocks, std::uint32_t lo, std::uint32_
   for (std::uint32_t k = lo / kCodBlockSize; k <= hi / kCodBlockSize; ++k) {
     const std::uint32_t from = k == lo / kCodBlockSize ? lo % kCodBlockSize : 0;
     const std::uint32_t to = k == hi / kCodBlockSize ? hi % kCodBlockSize : kCodBlockSize - 1;
-    Block& block = blocks[static_cast<int>(k)];
+    Block& block = blocks[static_cast<int>(k)];  // hi < 65536: k is at most 127
     std::copy(bytes + taken, bytes + taken + (to - from + 1), block.cData + from);
     taken += to - from + 1;
   }
@@ -110,6 +110,7 @@ bool Coff2Cod::createRawDataAndMemoryMap(Coff& coff) {
     }
     while (cDirectory.size() <= lastDir) {
       const std::size_t index = cDirectory.size();
+      // Below kMaxBlocks - 1 by the check above: the index fits 16 bits.
       cDirectory.emplace_back().HighAddr = static_cast<std::int16_t>(index);
       cMemoryMap.emplace_back();
       cRawDataBlock.emplace_back();
@@ -120,6 +121,7 @@ bool Coff2Cod::createRawDataAndMemoryMap(Coff& coff) {
       const std::uint32_t lo = d == firstDir ? first % kDirectoryBytes : 0;
       const std::uint32_t hi = d == lastDir ? last % kDirectoryBytes : kDirectoryBytes - 1;
       const std::uint32_t last16 = hi + (hi + 1) % b;  // an even hi ends its word
+      // Offsets within the directory's 64 KB; 65535 is odd, so last16 stays below 65536.
       cMemoryMap[d].emplace_back(static_cast<std::uint16_t>(lo), static_cast<std::uint16_t>(last16));
       copyIntoBlocks(cRawDataBlock[d], lo, hi, bytes.data(), taken);
     }
@@ -129,6 +131,7 @@ bool Coff2Cod::createRawDataAndMemoryMap(Coff& coff) {
 }
 
 bool Coff2Cod::createSourceFileInfo(Coff& coff) {
+  // The table's count is a 32-bit field: every index and file number fits 32 bits.
   const std::size_t entries = std::min(coff.cSymTbl.size(), coff.cAuxKind.size());
   // Symbols as the reader took them: a symbol whose aux kind is none has
   // none, and the entry behind it is a symbol of its own.
@@ -168,6 +171,7 @@ void Coff2Cod::createSymbols(Coff& coff) {
     Symbol& symbol = cSymbol.emplace_back();
     storeLengthText(symbol.NameLen, symbol.Name, sizeof symbol.Name, name);
     symbol.SymbolType = type;
+    // The short record holds the low 16 bits; the long one keeps the whole value.
     symbol.SymbolValue = static_cast<std::int16_t>(sym.n_value & 0xFFFF);
 
     // The record counts its name in one byte: a longer name is cut to 255.

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <list>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,12 +27,17 @@ class Coff2Cod : public Cod {
  public:
   // The longest source name the file format holds.
   static constexpr std::size_t kMaxSourceNameLength = SourceName::MAX_LENGTH - 1;
+  // A line record names its source in one byte: sources 0 to 255.
+  static constexpr std::uint32_t kMaxLineRecordSources = 256;
 
   Coff2Cod() = default;
 
   // Fills the model from the object and, unless `noListing`, writes the
   // listing. This converter on success, null after an error report.
   Coff2Cod* convert(Coff& coff, std::int32_t pageLength, bool noListing);
+  // Warns, once, of the listed sources whose line records the COD file
+  // leaves out (their number does not fit the record); nothing when none.
+  void reportSourcesWithoutLines() const;
 
   void buildLineMap(Coff& coff);
   void createDirectory(Coff& coff);
@@ -55,6 +61,8 @@ class Coff2Cod : public Cod {
   FileHandle cListFile;
   std::map<std::uint32_t, std::uint32_t> cFileNum;  // ".file" entry -> file number
   std::map<std::uint32_t, std::map<std::uint32_t, std::list<LineRef>>> cLine;
+  // File numbers of the listed sources whose line records were left out.
+  std::set<std::uint32_t> cSourcesWithoutLines;
 
  private:
   // One source file being listed: an include opens the next one on top.
@@ -62,7 +70,7 @@ class Coff2Cod : public Cod {
     FileHandle cFile;
     std::string cName;
     std::uint32_t cFileIndex = 0;  // its ".file" entry
-    std::uint8_t cFileNumber = 0;
+    std::uint32_t cFileNumber = 0;
     std::uint32_t cLineNumber = 0;
     std::uint8_t cWordsToSkip = 1;
   };
@@ -83,6 +91,8 @@ class Coff2Cod : public Cod {
   const CoffAuxFile* fileAux(const Coff& coff, std::uint32_t index) const;
   bool isListableFile(const Coff& coff, std::uint32_t index) const;
   void addLineInfo(std::size_t directory, const LineInfo& info);
+  void addSourceLineInfo(std::uint32_t directory, const OpenSource& source, std::uint8_t flags,
+                         std::uint16_t address);
   void writeListLine(const std::string& address, const std::string& value,
                      const std::string& disassembly, const std::string& source,
                      const std::string& file);

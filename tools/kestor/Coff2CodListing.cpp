@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 
 #include "Coff2Cod.h"
 #include "DeviceDatabase.h"
@@ -94,9 +95,37 @@ void Coff2Cod::writeText(const std::string& text) {
 }
 
 void Coff2Cod::addLineInfo(std::size_t directory, const LineInfo& info) {
-  if (directory >= cLineInfo.size()) directory = 0;
   if (cLineInfo.empty()) cLineInfo.emplace_back();
+  VV_ASSERT(directory < cLineInfo.size());
   cLineInfo[directory].push_back(info);
+}
+
+// The record of a listed source line, left out where it would credit the
+// line to another file or address: a file number past the record's one
+// byte, or a code word beyond every directory (the record keeps the low 16
+// bits of the address; the directory it stands in gives the rest).
+void Coff2Cod::addSourceLineInfo(std::uint32_t directory, const OpenSource& source,
+                                 std::uint8_t flags, std::uint16_t address) {
+  if (source.cFileNumber >= kMaxLineRecordSources) {
+    cSourcesWithoutLines.insert(source.cFileNumber);
+    return;
+  }
+  if (directory != 0 && directory >= cLineInfo.size()) return;
+  // Line entries are 16-bit, so a line past 65535 has no code: its no-code
+  // record keeps the line's low 16 bits, all the field holds.
+  const auto line = static_cast<std::uint16_t>(source.cLineNumber);
+  addLineInfo(directory, LineInfo(static_cast<std::uint8_t>(source.cFileNumber), flags, line, address));
+}
+
+void Coff2Cod::reportSourcesWithoutLines() const {
+  if (cSourcesWithoutLines.empty()) return;
+  const std::size_t count = cSourcesWithoutLines.size();
+  std::ostringstream text;
+  text << "Cod file '" << outputName() << "' has no line records for " << count
+       << (count == 1 ? " source file" : " source files")
+       << ": its line records can name only the first " << kMaxLineRecordSources
+       << " source files. The listing shows all lines.";
+  Message::report(msgWarning, "Coff2Cod::reportSourcesWithoutLines()", text.str(), false);
 }
 
 void Coff2Cod::writePageHeader(bool firstPage) {
@@ -180,7 +209,7 @@ bool Coff2Cod::openNextFile(Coff& coff, std::uint32_t& index, std::vector<OpenSo
   OpenSource source;
   source.cName = Coff::getName(*aux, coff.cStringTbl);
   source.cFileIndex = index;
-  source.cFileNumber = static_cast<std::uint8_t>(cFileNum[index]);
+  source.cFileNumber = cFileNum[index];
   if (isReadableSource(source.cName)) source.cFile.reset(std::fopen(source.cName.c_str(), "r"));
   if (!source.cFile) {
     ++index;
@@ -226,8 +255,7 @@ void Coff2Cod::listSourceLine(Coff& coff, OpenSource& source, const std::string&
     if (line != file->second.end()) refs = &line->second;
   }
   if (!refs || refs->empty()) {
-    addLineInfo(0, LineInfo(source.cFileNumber, kFlagsNoCode,
-                            static_cast<std::uint16_t>(source.cLineNumber), 0));
+    addSourceLineInfo(0, source, kFlagsNoCode, 0);
     writeListLine("", "", "", text, source.cName);
     newLine();
     return;
@@ -243,10 +271,9 @@ void Coff2Cod::listCodeWord(Coff& coff, OpenSource& source, const LineRef& ref, 
                             const std::string& text) {
   const std::uint32_t address = ref.cLine.l_paddr;
   const CodeWord code = codeWordOf(coff, ref);
-  addLineInfo(address / (65536 / cBytesPerUnit),
-              LineInfo(source.cFileNumber, first ? kFlagsFirstWord : 0,
-                       static_cast<std::uint16_t>(source.cLineNumber),
-                       static_cast<std::uint16_t>(address)));
+  // The low 16 bits of the address: the record's directory gives the rest.
+  addSourceLineInfo(address / (65536 / cBytesPerUnit), source, first ? kFlagsFirstWord : 0,
+                    static_cast<std::uint16_t>(address));
   const std::string disassembled = disassembly(code, address, source);
   writeListLine(hexText(address, 6), code.cInside ? hexText(code.cWord, 4) : "", disassembled,
                 first ? text : "", first ? source.cName : "");

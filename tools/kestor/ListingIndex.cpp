@@ -4,6 +4,7 @@
 
 ListingIndex::ListingIndex(const Coff& coff) {
   const std::size_t entries = std::min(coff.cSymTbl.size(), coff.cAuxKind.size());
+  // The table's count is a 32-bit field, so its last index fits.
   cScanEnd = entries == 0 ? 0 : static_cast<std::uint32_t>(entries - 1);
   cKind.assign(cScanEnd, Kind::Other);
   for (std::uint32_t i = 0; i < cScanEnd; ++i) {

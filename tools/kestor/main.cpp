@@ -99,6 +99,7 @@ int main(int argc, char** argv) {
   if (!settings.noCod) {
     converter.preWrite();
     if (!converter.write()) Message::exit(1);
+    converter.reportSourcesWithoutLines();
   }
   coff.reset();
   Message::exit(0);
