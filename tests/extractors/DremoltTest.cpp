@@ -34,6 +34,11 @@ TEST(Dremolt, CurrentLayoutLines) {
        LineOutcome::Written, "00000002,,,        retlw 0\n"},
       {"address FFFFFFFF is an address", current("FFFFFFFF", "", "00006", "        nop"), LineOutcome::Written,
        "FFFFFFFF,F,,        nop\n"},  // its last digit stands in the code field
+      {"address of nine digits", current("123456789", "", "00006", "        nop"), LineOutcome::Skipped, ""},
+      {"address beyond 64 bits", current(std::string(20, '1'), "", "00006", "        nop"), LineOutcome::Skipped,
+       ""},
+      {"leading zeros beyond eight digits", current("000000005", "", "00006", "        nop"), LineOutcome::Written,
+       "00000005,05,,        nop\n"},
       {"label of at most 99 characters", current("0003", "0000", "00007", label120), LineOutcome::Written,
        "00000003,0000," + std::string(99, 'L') + "," + label120 + "\n"},
       {"label starting with a digit", current("0003", "0000", "00007", "9LIVES nop"), LineOutcome::Written,

@@ -39,7 +39,7 @@ const std::vector<FixtureCase>& fixtureCases() {
        "Assuming QORSK v2.xx list file.\nAssuming QORSK v2.xx list file.\n"
        "Processed 6 lines, no errors encountered\n",
        0, nullptr},
-      {"holvrank", "holvrank", "Processed 13 lines.\n", 0, "  abc  not a line number"},
+      {"holvrank", "holvrank", "Processed 12 lines.\n", 0, "  abc  not a line number"},
   };
   return cases;
 }
@@ -152,7 +152,7 @@ TEST(ExtractorPrograms, UsageLines) {
 TEST(ExtractorPrograms, FurtherArgumentsOfHolvrankAreIgnored) {
   auto run = runExtractor("holvrank", "prog.LST", fixture("holvrank.LST"), {"prog", "/x", "other"}, "prog.SDI");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.output, "Processed 13 lines.\n");
+  EXPECT_EQ(run.output, "Processed 12 lines.\n");
   EXPECT_EQ(run.sdi, fixture("holvrank.SDI"));
 }
 
@@ -273,6 +273,40 @@ TEST(ExtractorPrograms, DremoltOptionsAndStatus) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.output, "2\nError[1] a\nError[1] a\nError[2] b\nProcessed 4 lines, 2 errors encountered.\n");
   EXPECT_EQ(run.sdi, "");
+}
+
+// A list address that cannot be written as it is listed (doubled, for TORLEX)
+// leaves its line out; the lines around it and the summary stay as they are.
+TEST(ExtractorPrograms, AddressesThatDoNotFitTheirFieldAreNotWritten) {
+  const struct {
+    const char* program;
+    std::string list;
+    const char* output;
+    const char* sdi;
+  } cases[] = {
+      {"TORLEX",
+       "h1\nh2\nh3\nh4\n" + at({{0, "0010"}, {5, "2805"}, {17, "nop"}}) + "\n" +
+           at({{0, "80000010"}, {9, "2805"}, {17, "nop"}}) + "\n" + at({{0, "0FFFFFFFF"}, {10, "2805"}, {17, "nop"}}) +
+           "\n" + at({{0, "100000010"}, {10, "2805"}, {17, "nop"}}) + "\n" +
+           at({{0, "7FFFFFFF"}, {9, "2806"}, {17, "nop"}}) + "\n",
+       "Processed 9 lines.\n", "000020,2805,nop,nop\nFFFFFFFE,2806,nop,nop\n"},
+      {"DREMOLT",
+       at({{0, "0005"}, {7, "2805"}, {22, "00001"}, {28, "  nop"}}) + "\n" +
+           at({{0, "123456789"}, {22, "00002"}, {28, "  nop"}}) + "\n" +
+           at({{0, "FFFFFFFF"}, {22, "00003"}, {28, "  nop"}}) + "\n",
+       "Processed 3 lines, no errors encountered\n", "00000005,2805,,  nop\nFFFFFFFF,F,,  nop\n"},
+      {"holvrank",
+       at({{2, "1"}, {6, "FFFF"}, {11, "EA"}, {31, " nop"}}) + "\n" + at({{2, "2"}, {6, "10000"}, {31, " nop"}}) +
+           "\n" + at({{2, "3"}, {6, "100000010"}, {31, " nop"}}) + "\n" +
+           at({{2, "4"}, {6, "0010"}, {11, "00"}, {31, " nop"}}) + "\n",
+       "Processed 2 lines.\n", "FFFF,EA,nop, nop\n0010,00,nop, nop\n"},
+  };
+  for (const auto& c : cases) {
+    auto run = runExtractor(c.program, "a.LST", c.list, {"a"}, "a.SDI");
+    EXPECT_EQ(run.status, 0) << c.program;
+    EXPECT_EQ(run.output, c.output) << c.program;
+    EXPECT_EQ(run.sdi, c.sdi) << c.program;
+  }
 }
 
 // Bad input never crashes: every program ends normally with nothing on

@@ -50,7 +50,11 @@ TEST(Holvrank, LinesWrittenAndSkipped) {
       {"code line", listed("1", "0000", "8E0C", " MAIN  LDA #1"), LineOutcome::Written,
        "0000,8E 0C,MAIN, MAIN  LDA #1\n"},
       {"address of 16 bits", listed("1", "FFFF", "EA", " nop"), LineOutcome::Written, "FFFF,EA,nop, nop\n"},
-      {"address above FFFF", at({{2, "7"}, {6, "12345"}, {31, " x"}}), LineOutcome::Written, "2345,,x, x\n"},
+      {"address above FFFF", at({{2, "7"}, {6, "12345"}, {31, " x"}}), LineOutcome::Skipped, ""},
+      {"address 10000", at({{2, "7"}, {6, "10000"}, {31, " x"}}), LineOutcome::Skipped, ""},
+      {"address of nine digits", at({{2, "7"}, {6, "100000010"}, {31, " x"}}), LineOutcome::Skipped, ""},
+      {"leading zeros before FFFF", at({{2, "7"}, {6, "00FFFF"}, {31, " x"}}), LineOutcome::Written,
+       "FFFF,F,x, x\n"},  // its last digit stands in the code field
       {"three blanks before the address", at({{2, "5"}, {9, "1F"}, {12, "3C"}, {31, " x"}}),
        LineOutcome::Written, "001F,3C,x, x\n"},
       {"four blanks: no address, so no code or label", at({{2, "6"}, {10, "F"}, {12, "3C"}, {31, " x"}}),

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -56,6 +57,32 @@ TEST(Scanners, ScanHex) {
     int value = 77;
     EXPECT_EQ(extract::scanHex(cursor, value), c.found) << c.text;
     EXPECT_EQ(value, c.value) << c.text;
+    EXPECT_STREQ(cursor, c.rest) << c.text;
+  }
+}
+
+TEST(Scanners, ReadHexTellsWhetherTheNumberFits) {
+  const struct {
+    const char* text;
+    bool found;
+    bool fits;
+    std::uint32_t value;  // the low 32 bits
+    const char* rest;
+  } cases[] = {
+      {"  0010 2805", true, true, 0x10, " 2805"},
+      {"FFFFFFFF", true, true, 0xFFFFFFFF, ""},
+      {"000000000FFFFFFFF;", true, true, 0xFFFFFFFF, ";"},
+      {"100000000", true, false, 0, ""},
+      {"123456789 x", true, false, 0x23456789, " x"},
+      {"  xyz", false, true, 0, "xyz"},
+      {"", false, true, 0, ""},
+  };
+  for (const auto& c : cases) {
+    const char* cursor = c.text;
+    const extract::HexNumber number = extract::readHex(cursor);
+    EXPECT_EQ(number.cFound, c.found) << c.text;
+    EXPECT_EQ(number.cFits, c.fits) << c.text;
+    EXPECT_EQ(number.cValue, c.value) << c.text;
     EXPECT_STREQ(cursor, c.rest) << c.text;
   }
 }

@@ -40,8 +40,6 @@ TEST(Torlex, LinesWrittenAndSkipped) {
        "000002,FFFF,xy,xy\n"},
       {"byte address wider than six digits", at({{0, "0FFFFFF"}, {8, "0000"}, {17, "nop"}}),
        LineOutcome::Written, "1FFFFFE,0000,nop,nop\n"},
-      {"byte address wraps at 32 bits", at({{0, "80000001"}, {9, "0000"}, {17, "nop"}}), LineOutcome::Written,
-       "000002,0000,nop,nop\n"},
       {"label without ':' is the whole rest", at({{0, "0001"}, {5, "0000"}, {17, "movlw 1  "}}),
        LineOutcome::Written, "000002,0000,movlw 1  ,movlw 1  \n"},
       {"label of at most 127 characters", at({{0, "0001"}, {5, "0000"}, {17, letters200}}), LineOutcome::Written,
@@ -74,6 +72,26 @@ TEST(Torlex, LinesWrittenAndSkipped) {
     auto [outcome, record] = convertFifthLine(c.line);
     EXPECT_EQ(outcome, c.outcome) << c.name;
     EXPECT_EQ(record, c.outcome == LineOutcome::Written ? c.record : record) << c.name;
+  }
+}
+
+TEST(Torlex, ByteAddressIsTwiceTheListAddressOrTheLineIsNotWritten) {
+  const LineCase cases[] = {
+      {"largest list address", at({{0, "7FFFFFFF"}, {9, "0000"}, {17, "nop"}}), LineOutcome::Written,
+       "FFFFFFFE,0000,nop,nop\n"},
+      {"leading zeros beyond eight digits", at({{0, "000000010"}, {10, "2805"}, {17, "nop"}}),
+       LineOutcome::Written, "000020,2805,nop,nop\n"},
+      {"80000000 doubles past 32 bits", at({{0, "80000000"}, {9, "0000"}, {17, "nop"}}), LineOutcome::Skipped, ""},
+      {"80000010 would be written as 000020", at({{0, "80000010"}, {9, "2805"}, {17, "nop"}}),
+       LineOutcome::Skipped, ""},
+      {"FFFFFFFF, a digit first", at({{0, "0FFFFFFFF"}, {10, "2805"}, {17, "nop"}}), LineOutcome::Skipped, ""},
+      {"nine digits", at({{0, "100000010"}, {10, "2805"}, {17, "nop"}}), LineOutcome::Skipped, ""},
+      {"digits past 64 bits", at({{0, std::string(17, '1')}, {18, "2805 nop"}}), LineOutcome::Skipped, ""},
+  };
+  for (const LineCase& c : cases) {
+    auto [outcome, record] = convertFifthLine(c.line);
+    EXPECT_EQ(outcome, c.outcome) << c.name;
+    EXPECT_EQ(record, c.record) << c.name;
   }
 }
 

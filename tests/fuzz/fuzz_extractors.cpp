@@ -1,9 +1,11 @@
 // The three list-file extractors on arbitrary list files: whole files through
 // the character stream, single lines of any length straight into each
 // converter, and the scanners on the same bytes.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +29,43 @@ void checkRecord(const std::string& record) {
   if (record.empty() || record.back() != '\n' || record.find('\n') != record.size() - 1) __builtin_trap();
 }
 
+// The value of the hexadecimal digits that start the text, worked out apart
+// from the scanners; none when they hold more than 40 bits.
+std::optional<std::uint64_t> leadingHex(std::string_view text) {
+  std::uint64_t value = 0;
+  for (char c : text) {
+    int digit = -1;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    if (digit < 0) break;
+    value = value * 16 + static_cast<std::uint64_t>(digit);
+    if (value >> 40 != 0) return std::nullopt;
+  }
+  return value;
+}
+
+// A written address field is exactly factor times the number listed, and no
+// more than the field's largest value; an empty field is no address.
+void checkAddress(const std::string& record, std::string_view listed, std::uint64_t factor, std::uint64_t largest) {
+  const std::string_view field = std::string_view(record).substr(0, record.find(','));
+  if (field.empty()) return;
+  const std::optional<std::uint64_t> written = leadingHex(field);
+  const std::optional<std::uint64_t> number = leadingHex(listed);
+  if (!written || !number || *written != *number * factor || *written > largest) __builtin_trap();
+}
+
+// The list line as the converters see it: up to its first NUL.
+std::string_view upToNul(std::string_view line) { return line.substr(0, line.find('\0')); }
+
+// holvrank's address field, from column 6 after white space.
+std::string_view holvrankAddress(std::string_view line) {
+  line = upToNul(line);
+  std::size_t start = std::min<std::size_t>(6, line.size());
+  while (start < line.size() && std::string_view(" \t\n\v\f\r").find(line[start]) != std::string_view::npos) ++start;
+  return line.substr(start);
+}
+
 void convertWholeFiles(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return;
   auto convert = [&](auto&& run) {
@@ -40,7 +79,7 @@ void convertWholeFiles(const std::uint8_t* data, std::size_t size) {
   convert([](extract::CharStream& in, extract::CharStream& out) { extract::torlex::convertListFile(in, out); });
   convert([](extract::CharStream& in, extract::CharStream& out) { extract::holvrank::convertListFile(in, out); });
   convert([](extract::CharStream& in, extract::CharStream& out) {
-    int errors = 0;
+    extract::LineCount errors = 0;
     extract::dremolt::DremoltOptions options{"<<", ">>"};
     extract::dremolt::convertListFile(in, out, out, options, errors);
   });
@@ -60,17 +99,27 @@ void convertLines(std::string_view text) {
     if (!torlexStopped) {
       auto outcome = torlex.convertLine(line, record);
       torlexStopped = outcome == extract::LineOutcome::Stop;
-      if (outcome == extract::LineOutcome::Written) checkRecord(record);
+      if (outcome == extract::LineOutcome::Written) {
+        checkRecord(record);
+        // Twice the list address, read from the line cut to its expanded size.
+        checkAddress(record, upToNul(line).substr(0, 4095), 2, 0xFFFFFFFF);
+      }
     }
     if (!dremoltStopped) {
       auto outcome = dremolt.convertLine(line, record);
       dremoltStopped = outcome == extract::LineOutcome::Stop;
-      if (outcome == extract::LineOutcome::Written) checkRecord(record);
+      if (outcome == extract::LineOutcome::Written) {
+        checkRecord(record);
+        checkAddress(record, upToNul(line), 1, 0xFFFFFFFF);
+      }
     }
     if (!holvrankStopped) {
       auto outcome = holvrank.convertLine(line, record);
       holvrankStopped = outcome == extract::LineOutcome::Stop;
-      if (outcome == extract::LineOutcome::Written) checkRecord(record);
+      if (outcome == extract::LineOutcome::Written) {
+        checkRecord(record);
+        checkAddress(record, holvrankAddress(line), 1, 0xFFFF);
+      }
     }
   }
 }

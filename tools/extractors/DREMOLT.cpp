@@ -18,12 +18,12 @@ int main(int argc, char** argv) {
   extract::ExtractorRun run(argv[1], extract::kPlainFailureTexts);
   if (!run.isOpen()) return 1;
   extract::FileStream console(stdout);
-  int errors = 0;
-  int lines = extract::dremolt::convertListFile(run.input(), run.output(), console, options, errors);
+  extract::LineCount errors = 0;
+  extract::LineCount lines = extract::dremolt::convertListFile(run.input(), run.output(), console, options, errors);
   if (!run.conversionComplete()) return 1;
-  std::printf("Processed %d lines, ", lines);
+  std::printf("Processed %lld lines, ", lines);
   if (errors > 0) {
-    std::printf("%d errors encountered.\n", errors);
+    std::printf("%lld errors encountered.\n", errors);
   } else {
     std::fputs("no errors encountered\n", stdout);
   }

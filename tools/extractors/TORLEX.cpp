@@ -12,8 +12,8 @@ int main(int argc, char** argv) {
   }
   extract::ExtractorRun run(argv[1], extract::kPlainFailureTexts);
   if (!run.isOpen()) return 1;
-  int lines = extract::torlex::convertListFile(run.input(), run.output());
+  extract::LineCount lines = extract::torlex::convertListFile(run.input(), run.output());
   if (!run.conversionComplete()) return 1;
-  std::printf("Processed %d lines.\n", lines);
+  std::printf("Processed %lld lines.\n", lines);
   return run.close() ? 0 : 1;
 }

@@ -14,7 +14,7 @@ int CharStream::read(char* buffer, int count) {
   while (stored < count) {
     int c = getChar();
     if (c < 0) break;
-    buffer[stored++] = static_cast<char>(c);
+    buffer[stored++] = static_cast<char>(c);  // a character, 0-255
   }
   return stored;
 }
@@ -40,7 +40,7 @@ bool CharStream::getLine(std::string& line, std::size_t size) {
       if (next == '\n') return true;
       if (next >= 0) ungetChar(next);
     }
-    line.push_back(static_cast<char>(c));
+    line.push_back(static_cast<char>(c));  // a character, 0-255
   }
   return true;
 }
@@ -76,7 +76,7 @@ int FileStream::getChar() { return nextChar(); }
 void FileStream::ungetChar(int c) {
   if (c < 0) return;
   if (cNext > 0) {
-    cBlock[--cNext] = static_cast<char>(c);
+    cBlock[--cNext] = static_cast<char>(c);  // the character just read, 0-255
     return;
   }
   dropBuffered();
@@ -96,20 +96,21 @@ int FileStream::read(char* buffer, int count) {
   if (fromBlock > 0) std::memcpy(buffer, cBlock.get() + cNext, fromBlock);
   cNext += fromBlock;
   const std::size_t fromFile = wanted > fromBlock ? std::fread(buffer + fromBlock, 1, wanted - fromBlock, cFile) : 0;
-  return static_cast<int>(fromBlock + fromFile);
+  return static_cast<int>(fromBlock + fromFile);  // at most count
 }
 
 int FileStream::write(const char* text, int count) {
   if (!cFile || count <= 0) return 0;
   dropBuffered();
-  return static_cast<int>(std::fwrite(text, 1, static_cast<std::size_t>(count), cFile));
+  return static_cast<int>(std::fwrite(text, 1, static_cast<std::size_t>(count), cFile));  // at most count
 }
 
 int FileStream::seek(long offset, int origin) {
   if (!cFile) return -1;
   static const int whence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
   if (origin < 0 || origin > 2) return -1;
-  // The file stands after the buffered characters, the reader before them.
+  // The file stands after the buffered characters, the reader before them
+  // (at most one block of them).
   if (origin == 1) offset -= static_cast<long>(buffered());
   cNext = cEnd = 0;
   return std::fseek(cFile, offset, whence[origin]);
@@ -176,6 +177,7 @@ bool FileStream::refill() {
   return cEnd > 0;
 }
 
+// At most one block is buffered: its size fits a long.
 void FileStream::dropBuffered() {
   if (cFile && buffered() > 0) std::fseek(cFile, -static_cast<long>(buffered()), SEEK_CUR);
   cNext = cEnd = 0;

@@ -138,9 +138,10 @@ LineOutcome DremoltConverter::convertLine(std::string_view rawLine, std::string&
   code.clear();
   if (ascii::isXDigit(line.at(0))) {
     const char* cursor = line.from(0);
-    int value = 0;
-    scanHex(cursor, value);
-    address = static_cast<std::uint32_t>(value);
+    const HexNumber listed = readHex(cursor);
+    // A wider address would be written as another one: the line is not written.
+    if (!listed.cFits) return LineOutcome::Skipped;
+    address = listed.cValue;
     code.assign(codeField(line));
   }
   if (hasSkippedSource(line)) return LineOutcome::Skipped;
@@ -159,13 +160,14 @@ LineOutcome DremoltConverter::convertLine(std::string_view rawLine, std::string&
   }
   line.trimTrailingSpace();
 
+  // All 32 bits: eight digits hold any address.
   const HexDigits addressDigits(address.value_or(0), 8);
   formatRecord(record, address ? addressDigits.view() : "", code, label, sourceText(line, macro));
   return LineOutcome::Written;
 }
 
-int convertListFile(CharStream& input, CharStream& output, CharStream& console,
-                    const DremoltOptions& options, int& errorCount) {
+LineCount convertListFile(CharStream& input, CharStream& output, CharStream& console,
+                          const DremoltOptions& options, LineCount& errorCount) {
   DremoltConverter converter(options, console);
   convertLines(input, output, converter);
   errorCount += converter.errorCount();

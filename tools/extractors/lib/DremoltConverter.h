@@ -27,8 +27,8 @@ class DremoltConverter : public LineConverter {
   DremoltConverter(const DremoltOptions& options, CharStream& console);
 
   LineOutcome convertLine(std::string_view line, std::string& record) override;
-  int lineCount() const { return cLineCount; }
-  int errorCount() const { return cErrorCount; }
+  LineCount lineCount() const { return cLineCount; }
+  LineCount errorCount() const { return cErrorCount; }
 
  private:
   struct ColumnSet {
@@ -59,13 +59,13 @@ class DremoltConverter : public LineConverter {
   std::string cCode;
   std::string cLabel;
   std::string cMacroSource;
-  int cLineCount = 0;
-  int cErrorCount = 0;
+  LineCount cLineCount = 0;
+  LineCount cErrorCount = 0;
 };
 
 // Converts the whole list file; returns the number of lines counted and adds
 // the error lines found to errorCount.
-int convertListFile(CharStream& input, CharStream& output, CharStream& console,
-                    const DremoltOptions& options, int& errorCount);
+LineCount convertListFile(CharStream& input, CharStream& output, CharStream& console,
+                          const DremoltOptions& options, LineCount& errorCount);
 
 }  // namespace extract::dremolt

@@ -22,14 +22,17 @@ constexpr std::size_t kCodeWidth = 16;
 constexpr std::size_t kSourceColumn = 31;
 constexpr std::size_t kLabelColumn = 32;
 constexpr std::size_t kMaxLabelLength = 99;
+// The debug data's address field has four digits.
+constexpr std::uint32_t kMaxAddress = 0xFFFF;
 
-std::optional<std::uint32_t> readAddress(const ListLine& line) {
+// The number in the address field, when fewer than four blanks precede it.
+std::optional<HexNumber> readAddress(const ListLine& line) {
   std::size_t blanks = 0;
   while (line.at(kAddressColumn + blanks) == ' ') ++blanks;
   const char* cursor = line.from(kAddressColumn);
-  int value = 0;
-  if (!scanHex(cursor, value) || blanks > kMaxAddressBlanks) return std::nullopt;
-  return static_cast<std::uint32_t>(value);
+  const HexNumber number = readHex(cursor);
+  if (!number.cFound || blanks > kMaxAddressBlanks) return std::nullopt;
+  return number;
 }
 
 }  // namespace
@@ -74,7 +77,9 @@ LineOutcome HolvrankConverter::convertLine(std::string_view rawLine, std::string
   int lineNumber = 0;
   if (!scanDecimal(cursor, lineNumber)) return LineOutcome::Skipped;
 
-  std::optional<std::uint32_t> address = readAddress(line);
+  const std::optional<HexNumber> address = readAddress(line);
+  // A wider address would be written as another one: the line is not written.
+  if (address && (!address->cFits || address->cValue > kMaxAddress)) return LineOutcome::Skipped;
   std::string& code = cCode;
   codeBytes(std::string_view(line.text()).substr(kCodeColumn, kCodeWidth), code);
   std::string& label = cLabel;
@@ -89,13 +94,13 @@ LineOutcome HolvrankConverter::convertLine(std::string_view rawLine, std::string
   }
   line.trimTrailingSpace();
 
-  const HexDigits addressDigits(address.value_or(0) & 0xFFFFu, 4);
+  const HexDigits addressDigits(address ? address->cValue : 0, 4);
   formatRecord(record, address ? addressDigits.view() : "", code, label, line.rest(kSourceColumn));
   ++cLineCount;
   return LineOutcome::Written;
 }
 
-int convertListFile(CharStream& input, CharStream& output) {
+LineCount convertListFile(CharStream& input, CharStream& output) {
   HolvrankConverter converter;
   convertLines(input, output, converter);
   return converter.lineCount();

@@ -14,10 +14,10 @@ class HolvrankConverter : public LineConverter {
  public:
   LineOutcome convertLine(std::string_view line, std::string& record) override;
   // Lines written so far.
-  int lineCount() const { return cLineCount; }
+  LineCount lineCount() const { return cLineCount; }
 
  private:
-  int cLineCount = 0;
+  LineCount cLineCount = 0;
   // Kept from line to line, so that a line costs no allocation.
   ListLine cLine;
   std::string cCode;
@@ -31,6 +31,6 @@ std::string codeBytes(std::string_view field);
 void codeBytes(std::string_view field, std::string& code);
 
 // Converts the whole list file; returns the number of lines written.
-int convertListFile(CharStream& input, CharStream& output);
+LineCount convertListFile(CharStream& input, CharStream& output);
 
 }  // namespace extract::holvrank

@@ -10,6 +10,10 @@
 
 namespace extract {
 
+// Lines and error lines are counted in 64 bits: a list file may hold more
+// than 2^31 of them, and the summary shows the exact count.
+using LineCount = long long;
+
 // What became of one list line.
 enum class LineOutcome { Written, Skipped, Stop };
 

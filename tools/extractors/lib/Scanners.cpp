@@ -32,19 +32,27 @@ bool scanDecimal(const char*& cursor, int& value) {
   bool found = ascii::isDigit(*cursor);
   std::uint32_t number = 0;
   while (ascii::isDigit(*cursor)) number = number * 10u + static_cast<std::uint32_t>(*cursor++ - '0');
+  // The low 32 bits as an int: a longer number wraps.
   value = static_cast<int>(number);
   return found;
 }
 
-bool scanHex(const char*& cursor, int& value) {
+HexNumber readHex(const char*& cursor) {
   skipSpace(cursor);
-  bool found = ascii::isXDigit(*cursor);
-  std::uint32_t number = 0;
+  HexNumber number;
+  number.cFound = ascii::isXDigit(*cursor);
   while (ascii::isXDigit(*cursor)) {
-    number = (number << 4) | static_cast<std::uint32_t>(ascii::hexValue(*cursor++));
+    if (number.cValue > 0x0FFFFFFFu) number.cFits = false;
+    number.cValue = (number.cValue << 4) | static_cast<std::uint32_t>(ascii::hexValue(*cursor++));
   }
-  value = static_cast<int>(number);
-  return found;
+  return number;
+}
+
+bool scanHex(const char*& cursor, int& value) {
+  const HexNumber number = readHex(cursor);
+  // The low 32 bits as an int: a longer number wraps.
+  value = static_cast<int>(number.cValue);
+  return number.cFound;
 }
 
 bool scanToken(const char*& cursor, std::string& token, std::string_view delimiters,
@@ -94,6 +102,7 @@ bool scanIdentifier(const char*& cursor, std::string& identifier) {
 
 int lookupWord(std::string_view word, std::span<const std::string_view> table) {
   for (std::size_t i = 0; i < table.size(); ++i) {
+    // The tables are the programs' own lists of a few words.
     if (platform::equalNoCase(word, table[i])) return static_cast<int>(i);
   }
   return -1;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,6 +23,14 @@ bool scanDecimal(const char*& cursor, int& value);
 // After skipSpace, reads hexadecimal digits (0 when none; wraps at 32 bits);
 // true when the first character after the blanks is a hexadecimal digit.
 bool scanHex(const char*& cursor, int& value);
+// A hexadecimal number as scanHex reads it, and whether it fits in 32 bits.
+struct HexNumber {
+  bool cFound = false;       // the first character after the blanks is a digit
+  bool cFits = true;         // no digit was shifted out
+  std::uint32_t cValue = 0;  // the low 32 bits
+};
+// Reads as scanHex does, moving the cursor the same way.
+HexNumber readHex(const char*& cursor);
 // Reads one token of at most maxLength characters: a quoted string ("" stands
 // for one quote) or text up to a delimiter. True when the cursor did not stand
 // at the NUL on entry.

@@ -18,6 +18,7 @@ long nextStop(long col, std::span<const int> stops) {
   }
   long step = stops.size() == 1 ? stops[0] : 8;
   VV_ASSERT(step > 0);
+  // At most col + step: a string length plus an int, far below LONG_MAX.
   return (col / step + 1) * step;
 }
 
@@ -44,6 +45,7 @@ void expandTabs(std::string_view source, int sourceLimit, std::size_t size, std:
     taken += piece;
     if (taken == source.size() || result.size() >= size) break;
     ++taken;  // the tab
+    // A string's length fits a long.
     long stop = nextStop(static_cast<long>(result.size()), stops);
     if (stop < 0) {
       result.push_back(' ');

@@ -21,6 +21,8 @@ constexpr std::size_t kCodeLineLabelColumn = 17;
 constexpr std::size_t kPlainLineLabelColumn = 10;
 constexpr std::size_t kCommentColumn = 9;
 constexpr std::size_t kMaxLabelLength = 127;
+// The byte address written is twice the list address, in 32 bits.
+constexpr std::uint32_t kMaxListAddress = 0x7FFFFFFF;
 
 }  // namespace
 
@@ -41,11 +43,12 @@ LineOutcome TorlexConverter::convertLine(std::string_view rawLine, std::string& 
   std::size_t sourceColumn = 0;
   if (n > 18 && ascii::isDigit(line.at(0))) {
     const char* cursor = line.from(0);
-    int value = 0;
-    scanHex(cursor, value);
-    address = static_cast<std::uint32_t>(value);
-    scanHex(cursor, value);
-    code = static_cast<std::uint32_t>(value);
+    const HexNumber listAddress = readHex(cursor);
+    // An address whose byte address cannot be written as twice it names no
+    // place of the chip: the line is no code line and is not written.
+    if (!listAddress.cFits || listAddress.cValue > kMaxListAddress) return LineOutcome::Skipped;
+    address = listAddress.cValue;
+    code = readHex(cursor).cValue;
     labelColumn = sourceColumn = kCodeLineLabelColumn;
   } else if (n > 10 && line.at(kCommentColumn) != ';') {
     labelColumn = sourceColumn = kPlainLineLabelColumn;
@@ -60,14 +63,17 @@ LineOutcome TorlexConverter::convertLine(std::string_view rawLine, std::string& 
     scanToken(cursor, label, ":", kMaxLabelLength);
   }
 
+  // No wrap: the list address is at most kMaxListAddress.
   const HexDigits addressDigits(address.value_or(0) * 2u, 6);
+  // The code field is one 16-bit word; what is read past it (source text
+  // taken for digits) was never part of the code word.
   const HexDigits codeDigits(code.value_or(0) & 0xFFFFu, 4);
   formatRecord(record, address ? addressDigits.view() : "", code ? codeDigits.view() : "", label,
                line.rest(sourceColumn));
   return LineOutcome::Written;
 }
 
-int convertListFile(CharStream& input, CharStream& output) {
+LineCount convertListFile(CharStream& input, CharStream& output) {
   TorlexConverter converter;
   convertLines(input, output, converter);
   return converter.lineCount();

@@ -13,10 +13,10 @@ class TorlexConverter : public LineConverter {
  public:
   LineOutcome convertLine(std::string_view line, std::string& record) override;
   // Lines seen before the stop line, written or not.
-  int lineCount() const { return cLineCount; }
+  LineCount lineCount() const { return cLineCount; }
 
  private:
-  int cLineCount = 0;
+  LineCount cLineCount = 0;
   // Kept from line to line, so that a line costs no allocation.
   std::string cExpanded;
   ListLine cLine;
@@ -24,6 +24,6 @@ class TorlexConverter : public LineConverter {
 };
 
 // Converts the whole list file; returns the number of lines counted.
-int convertListFile(CharStream& input, CharStream& output);
+LineCount convertListFile(CharStream& input, CharStream& output);
 
 }  // namespace extract::torlex
