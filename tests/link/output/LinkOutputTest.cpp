@@ -380,6 +380,19 @@ TEST(LinkOutput, SectionCountBeyondWhatTheHeaderHolds) {
     const LinkRun failed = expectLink({"65537 sections", tooMany, arguments, refused, 1});
     EXPECT_FALSE(testsupport::fileExists(failed.file("a.out")));
   }
+
+  // The fill sections of unused program memory come after the numbering:
+  // the object writer refuses the count they make.
+  std::vector<InputFile> filled = fitting;
+  filled.back() = scriptFile(
+      "CODEPAGE   NAME=page0   START=0x0   END=0x7FF  FILL=0x3FFF\n"
+      "DATABANK   NAME=gpr0    START=0x20  END=0x6F\n");
+  const LinkRun failed =
+      expectLink({"65535 sections and a fill section", filled, linkArguments({"/s"}),
+                  "Error - Coff file 'a.out' has 65536 sections, but an object file holds at "
+                  "most 65535.\n",
+                  1});
+  EXPECT_FALSE(testsupport::fileExists(failed.file("a.out")));
 }
 
 // An object whose section "code" holds `lines` line numbers, each of its one
