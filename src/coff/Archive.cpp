@@ -31,7 +31,10 @@ void putNumberField(char* field, std::size_t width, std::size_t keep, std::uint3
 
 void buildHeader(char (&header)[Archive::kHeaderSize], const Coff& member) {
   putMemberName(header, member.cName);
+  // A 32-bit stamp has ten digits at most: with its letter it fits whole.
   putNumberField(header + 256, 12, 11, member.cFileHdr.f_timdat);
+  // The size is never read back (the reader steps over the image as laid
+  // out); from 10^8 bytes on it loses its letter, from 10^9 on digits too.
   putNumberField(header + 268, 10, 9, member.size());
   header[278] = 0x60;
   header[279] = 0x0A;
@@ -249,6 +252,8 @@ bool Archive::write() {
     // the short form or from another arrangement is laid out anew (its time
     // stamp stays).
     member->layOut();
+    // A member too large for 32-bit positions gets a cut size field, but its
+    // write below refuses it and the library is reported as not written.
     char header[kHeaderSize];
     buildHeader(header, *member);
     if (std::fwrite(header, 1, sizeof header, file.get()) != sizeof header) {

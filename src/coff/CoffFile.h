@@ -124,4 +124,8 @@ class Coff {
   std::vector<CoffSymEntry> cSymTbl;
   std::vector<AuxKind> cAuxKind;  // one per entry of cSymTbl
   CoffStringTable cStringTbl;
+
+ private:
+  // Writes the parts of an object that fitsFields().
+  bool writeParts(std::FILE* file, std::int64_t offset) const;
 };

@@ -255,7 +255,10 @@ bool Coff::fitsFields() const {
 }
 
 bool Coff::write(std::FILE* file, std::int64_t offset) const {
-  if (!fitsFields()) return false;
+  return fitsFields() && writeParts(file, offset);
+}
+
+bool Coff::writeParts(std::FILE* file, std::int64_t offset) const {
   fseeko(file, static_cast<off_t>(offset), SEEK_SET);  // a failed seek shows as a failed write
   Writer out(file, cName);
   if (!out.put(&cFileHdr, sizeof cFileHdr, "file header.")) return false;
@@ -308,7 +311,7 @@ bool Coff::write() const {
     Message::reportStream(msgError, "Coff::write()", text, false);
     return false;
   }
-  const bool written = write(file.get(), 0);
+  const bool written = writeParts(file.get(), 0);
   // Buffered bytes that cannot be stored fail only here.
   if (std::fclose(file.release()) != 0 && written) {
     TextStream text;

@@ -114,7 +114,8 @@ void Coff2Cod::addSourceLineInfo(std::uint32_t directory, const OpenSource& sour
   // Line entries are 16-bit, so a line past 65535 has no code: its no-code
   // record keeps the line's low 16 bits, all the field holds.
   const auto line = static_cast<std::uint16_t>(source.cLineNumber);
-  addLineInfo(directory, LineInfo(static_cast<std::uint8_t>(source.cFileNumber), flags, line, address));
+  const auto fileNumber = static_cast<std::uint8_t>(source.cFileNumber);  // below 256: checked
+  addLineInfo(directory, LineInfo(fileNumber, flags, line, address));
 }
 
 void Coff2Cod::reportSourcesWithoutLines() const {

@@ -82,6 +82,7 @@ bool Hex::build(const Coff& coff, const std::vector<CoffSectionView>& contents,
     const CoffScnType kind = scnType(header->second);
     if (kind != scnCode && kind != scnRomData) continue;
     // A last half word of a two-byte family is completed with a zero byte.
+    // The bytes are at most the section's size, a 32-bit field.
     const std::uint32_t held = static_cast<std::uint32_t>(view.bytes.size());
     const bool padded = bytesPerWord == 2 && held % 2 != 0;
     const std::uint64_t start = std::uint64_t{header->second.s_paddr} * bytesPerWord;
@@ -90,6 +91,8 @@ bool Hex::build(const Coff& coff, const std::vector<CoffSectionView>& contents,
       if (!beyond || view.name < *beyond) beyond = &view.name;
       continue;
     }
+    // Every byte of the image lies below 2^32: its address and its offset in
+    // the section fit 32 bits, the offset after its last byte need not.
     const std::uint32_t address = static_cast<std::uint32_t>(start);
     if (ranges.empty()) {
       runs.push_back({address, 0, held, padded, &view});
@@ -98,9 +101,11 @@ bool Hex::build(const Coff& coff, const std::vector<CoffSectionView>& contents,
     for (const ByteSpan& span : selected) {
       if (span.first >= end) break;
       if (span.end <= start) continue;
-      const std::uint32_t from = static_cast<std::uint32_t>(std::max(span.first, start) - start);
-      const std::uint32_t to = static_cast<std::uint32_t>(std::min(span.end, end) - start);
-      runs.push_back({address + from, from, std::min(to, held) - from, padded && to > held, &view});
+      const std::uint64_t from = std::max(span.first, start) - start;
+      const std::uint64_t to = std::min(span.end, end) - start;
+      const auto length = static_cast<std::uint32_t>(std::min<std::uint64_t>(to, held) - from);
+      const auto offset = static_cast<std::uint32_t>(from);
+      runs.push_back({address + offset, offset, length, padded && to > held, &view});
     }
   }
   if (beyond) {

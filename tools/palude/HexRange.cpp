@@ -1,6 +1,5 @@
 #include "HexRange.h"
 
-#include <cstring>
 #include <utility>
 
 #include "StringUtil.h"
@@ -44,19 +43,18 @@ HexRange& HexRange::operator=(HexRange&& other) noexcept {
   return *this;
 }
 
+// The padding byte is left out of the copy: with it, the bytes of a section
+// of 4 GiB less one byte would not fit a buffer's 32-bit size.
 void HexRange::holdBytes() {
-  if (cOwned.size() != 0 || size() == 0) return;
-  RawData bytes(size());
-  if (!cBytes.empty()) std::memcpy(bytes.data(), cBytes.data(), cBytes.size());
-  cOwned = std::move(bytes);
+  if (cOwned.size() != 0 || cBytes.empty()) return;
+  cOwned = RawData(static_cast<std::uint32_t>(cBytes.size()), cBytes.data());
   cBytes = std::span<const std::uint8_t>(cOwned.data(), cOwned.size());
-  cPadded = false;
 }
 
 void HexRange::print(std::ostream& out) const {
   out << "HexRange: cStart=" << toHexString(cStart, 2) << ", cData=" << std::endl;
-  RawData bytes(size());
-  for (std::uint32_t i = 0; i < size(); ++i) bytes.data()[i] = at(i);
+  RawData bytes(static_cast<std::uint32_t>(cBytes.size()), cBytes.data());
+  if (cPadded) bytes.append(RawData(1));
   TextStream dump;
   bytes.print(dump);
   out << dump.str() << std::endl;

@@ -21,19 +21,22 @@ struct HexRange {
   HexRange& operator=(HexRange&& other) noexcept;
   ~HexRange() = default;
 
-  // The number of image bytes, the padding byte included.
-  std::uint32_t size() const { return static_cast<std::uint32_t>(cBytes.size()) + (cPadded ? 1 : 0); }
+  // The number of image bytes, the padding byte included: 2^32 for a run of
+  // the whole byte address space, one more than 32 bits count.
+  std::uint64_t size() const { return cBytes.size() + (cPadded ? 1 : 0); }
   // Image byte `i`, below size().
-  std::uint8_t at(std::uint32_t i) const { return i < cBytes.size() ? cBytes[i] : 0; }
+  std::uint8_t at(std::uint64_t i) const { return i < cBytes.size() ? cBytes[i] : 0; }
 
-  // Makes the run hold a copy of its image bytes, the padding byte among
-  // them, if it does not hold them already.
+  // Makes the run hold a copy of its bytes, if it does not hold them
+  // already; the padding byte stays implied.
   void holdBytes();
 
   void print(std::ostream& out) const;
 
   std::uint32_t cStart = 0;
-  std::span<const std::uint8_t> cBytes;  // the run's bytes, the padding byte not among them
+  // The run's bytes, the padding byte not among them: some of a section's,
+  // whose size is a 32-bit field.
+  std::span<const std::uint8_t> cBytes;
   bool cPadded = false;
 
  private:

@@ -158,6 +158,12 @@ void writeLinearAddressRecord(std::FILE* file, std::uint32_t upper) {
   writeRecord(file, kLinearAddressRecord, 0, bytes, 2);
 }
 
+// The length of the record that starts `into` units into a 16-unit block
+// with `left` units of the run to go: up to the block's end, at most 16.
+std::uint32_t recordLength(std::uint32_t into, std::uint64_t left) {
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(kRecordBytes - into, left));
+}
+
 // Whether doLinearAddressRecord has anything to do for a record at the
 // address: write an extended address record or stop the run. Only when the
 // address's upper 16 bits differ from the remembered ones, or for the first
@@ -169,10 +175,9 @@ bool mayNeedLinearAddressRecord(std::uint32_t address, std::uint32_t remembered,
 // The `length` image bytes of the run from `offset` on: where they stand,
 // or copied to `spare` (at least 2 * kRecordBytes long) with the padding
 // byte when they take it.
-const std::uint8_t* runBytes(const HexRange& range, std::uint32_t offset, std::uint32_t length,
+const std::uint8_t* runBytes(const HexRange& range, std::uint64_t offset, std::uint32_t length,
                              std::uint8_t* spare) {
-  const std::uint32_t held = static_cast<std::uint32_t>(range.cBytes.size());
-  if (offset + length <= held) return range.cBytes.data() + offset;
+  if (offset + length <= range.cBytes.size()) return range.cBytes.data() + offset;
   for (std::uint32_t i = 0; i < length; ++i) spare[i] = range.at(offset + i);
   return spare;
 }
@@ -239,18 +244,19 @@ bool Hex::writeOneFile(int format) {
   bool first = true;
   std::uint8_t spare[2 * kRecordBytes];
   for (const HexRange& range : cRanges) {
-    const std::uint32_t size = range.size();
+    // A run may reach the end of the byte address space: 2^32 bytes from 0.
+    const std::uint64_t size = range.size();
     std::uint32_t address = range.cStart;
-    for (std::uint32_t offset = 0; offset < size;) {
+    for (std::uint64_t offset = 0; offset < size;) {
       if (mayNeedLinearAddressRecord(address, cLinearAddress, first)) {
         block.flush();
         doLinearAddressRecord(file.get(), address, format, first);
       }
       first = false;
-      const std::uint32_t count = std::min(kRecordBytes - address % kRecordBytes, size - offset);
+      const std::uint32_t count = recordLength(address % kRecordBytes, size - offset);
       block.writeDataRecord(address, runBytes(range, offset, count, spare), count);
       offset += count;
-      address += count;
+      address += count;  // wraps to 0 only past the address space's last byte, where the run ends
     }
   }
   block.flush();
@@ -281,9 +287,9 @@ bool Hex::writeSplitFiles() {
   bool first = true;
   std::uint8_t spare[2 * kRecordBytes];
   for (const HexRange& range : cRanges) {
-    const std::uint32_t size = range.size();
+    const std::uint64_t size = range.size();
     std::uint32_t word = range.cStart / 2;
-    for (std::uint32_t offset = 0; offset < size;) {
+    for (std::uint64_t offset = 0; offset < size;) {
       if (mayNeedLinearAddressRecord(word, cLinearAddress, first)) {
         lowBlock.flush();
         highBlock.flush();
@@ -291,7 +297,7 @@ bool Hex::writeSplitFiles() {
         doLinearAddressRecord(high.get(), word, INHX8S, first);
       }
       first = false;
-      const std::uint32_t count = std::min(kRecordBytes - word % kRecordBytes, (size - offset) / 2);
+      const std::uint32_t count = recordLength(word % kRecordBytes, (size - offset) / 2);
       std::uint8_t lowBytes[kRecordBytes];
       std::uint8_t highBytes[kRecordBytes];
       splitWords(runBytes(range, offset, 2 * count, spare), count, lowBytes, highBytes);

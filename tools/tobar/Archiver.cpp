@@ -112,6 +112,17 @@ class DateText {
 
 }  // namespace
 
+// The size is shown unsigned: an image of 2 GiB or more is no negative size.
+std::string listingLine(const std::string& name, std::uint32_t size, const std::string& date) {
+  static const char kFormat[] = "Member: %-25s  Size: %-6u Date: %s \n";
+  const std::string quoted = "'" + name + "'";
+  const unsigned bytes = size;
+  const int length = std::snprintf(nullptr, 0, kFormat, quoted.c_str(), bytes, date.c_str());
+  std::string line(static_cast<std::size_t>(std::max(length, 0)), '\0');
+  std::snprintf(line.data(), line.size() + 1, kFormat, quoted.c_str(), bytes, date.c_str());
+  return line;
+}
+
 bool Archiver::setCommand(int command, const std::string& library,
                           const std::vector<std::string>& members, std::string& /*error*/) {
   if (cHasCmd) return false;
@@ -257,9 +268,8 @@ bool Archiver::cmdList() {
     if (!record.checked) {
       if (const std::unique_ptr<Coff> member = archive->member(number)) member->verify(msgWarning);
     }
-    const std::string quoted = "'" + record.name + "'";
-    std::printf("Member: %-25s  Size: %-6d Date: %s \n", quoted.c_str(),
-                static_cast<int>(record.size), dates.of(record.timdat).c_str());
+    const std::string line = listingLine(record.name, record.size, dates.of(record.timdat));
+    std::fwrite(line.data(), 1, line.size(), stdout);
   }
   return true;
 }

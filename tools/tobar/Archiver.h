@@ -2,6 +2,7 @@
 // line and carries it out on the library file and its member objects.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -11,6 +12,10 @@
 
 class Archive;
 class Coff;
+
+// One line of the listing: the member's name in quotes, the size in bytes of
+// its image and its date.
+std::string listingLine(const std::string& name, std::uint32_t size, const std::string& date);
 
 class Archiver : public ArParserClient {
  public:
