@@ -295,4 +295,17 @@ std::vector<std::string> checkCod(const std::string& file, const ExpectedCod& ex
 
 std::vector<CodLine> headerLines() { return std::vector<CodLine>(8, CodLine{0, 2, 1, 0}); }
 
+ExpectedCod oneWordCod(const std::vector<CodLine>& lines) {
+  ExpectedCod expected;
+  expected.source = "app.cod";
+  expected.processor = "XT1110";
+  expected.code = {{0, 0x12}, {1, 0x30}};
+  expected.sourceNames = {"main.asm"};
+  std::vector<CodLine> all = headerLines();
+  all.insert(all.end(), lines.begin(), lines.end());
+  expected.lines = {all};
+  expected.maps = {{{0, 1}}};
+  return expected;
+}
+
 }  // namespace kestor_test

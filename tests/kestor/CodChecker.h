@@ -53,4 +53,9 @@ std::vector<std::string> checkCod(const std::string& file, const ExpectedCod& ex
 // The header line records that one listing page header adds to directory 0.
 std::vector<CodLine> headerLines();
 
+// The COD file "app.cod" of an XT1110 object of one word, MOVLW 0x12 at
+// address 0, listed from "main.asm": the page header's line records, then
+// `lines`.
+ExpectedCod oneWordCod(const std::vector<CodLine>& lines);
+
 }  // namespace kestor_test

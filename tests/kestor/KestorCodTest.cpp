@@ -388,16 +388,8 @@ TEST(KestorCod, SourceBehindASymbolWithoutAuxKindIsListed) {
   EXPECT_EQ(kestor(dir.path(), {"/p", "XT1110", "app.out"}).status, 0);
   EXPECT_EQ(maskedListing(readFile(dir.file("app.lst"))),
             firstHeader() + row("000000", "3012", "MOVLW     0x12", "m", "main.asm"));
-  ExpectedCod expected;
-  expected.source = "app.cod";
-  expected.processor = "XT1110";
-  expected.code = {{0, 0x12}, {1, 0x30}};
-  expected.sourceNames = {"main.asm"};
-  std::vector<CodLine> lines = headerLines();
-  lines.push_back({0, 0x80, 1, 0});
-  expected.lines = {lines};
-  expected.maps = {{{0, 1}}};
-  EXPECT_EQ(checkCod(readFile(dir.file("app.cod")), expected), std::vector<std::string>{});
+  EXPECT_EQ(checkCod(readFile(dir.file("app.cod")), oneWordCod({{0, 0x80, 1, 0}})),
+            std::vector<std::string>{});
 }
 
 }  // namespace
@@ -514,16 +506,8 @@ TEST(KestorCod, CodeWordBeyondEveryDirectoryGetsNoLineRecord) {
   EXPECT_EQ(maskedListing(readFile(dir.file("app.lst"))),
             firstHeader() + row("000000", "3012", "MOVLW     0x12", "a", "main.asm") +
                 row("008000", "", "", "b", "main.asm") + row("010001", "", "", "c", "main.asm"));
-  ExpectedCod expected;
-  expected.source = "app.cod";
-  expected.processor = "XT1110";
-  expected.code = {{0, 0x12}, {1, 0x30}};
-  expected.sourceNames = {"main.asm"};
-  std::vector<CodLine> lines = headerLines();
-  lines.push_back({0, 0x80, 1, 0});
-  expected.lines = {lines};
-  expected.maps = {{{0, 1}}};
-  EXPECT_EQ(checkCod(readFile(dir.file("app.cod")), expected), std::vector<std::string>{});
+  EXPECT_EQ(checkCod(readFile(dir.file("app.cod")), oneWordCod({{0, 0x80, 1, 0}})),
+            std::vector<std::string>{});
 }
 
 }  // namespace

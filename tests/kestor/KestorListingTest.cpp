@@ -201,16 +201,8 @@ TEST(KestorListing, NolistLeavesLinesOutOfTheListingAndTheLineRecords) {
   const ListingRun run = runListing(v.object, {{"main.asm", "l1\nl2\nl3\nl4\nl5\n"}});
   EXPECT_EQ(run.listing, firstHeader() + noCode("l1", "main.asm") + noCode("l4", "main.asm") +
                              noCode("l5", "main.asm"));
-  ExpectedCod expected;
-  expected.source = "app.cod";
-  expected.processor = "XT1110";
-  expected.code = {{0, 0x12}, {1, 0x30}};
-  expected.sourceNames = {"main.asm"};
-  std::vector<CodLine> lines = headerLines();
-  for (const CodLine& l : std::vector<CodLine>{{0, 0x90, 1, 0}, {0, 0x90, 4, 0}, {0, 0x90, 5, 0}}) lines.push_back(l);
-  expected.lines = {lines};
-  expected.maps = {{{0, 1}}};
-  EXPECT_EQ(checkCod(run.cod, expected), std::vector<std::string>{});
+  EXPECT_EQ(checkCod(run.cod, oneWordCod({{0, 0x90, 1, 0}, {0, 0x90, 4, 0}, {0, 0x90, 5, 0}})),
+            std::vector<std::string>{});
 }
 
 TEST(KestorListing, NolistInAnIncludedFileStaysInForceUntilAList) {
