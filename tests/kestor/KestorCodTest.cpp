@@ -392,16 +392,6 @@ TEST(KestorCod, SourceBehindASymbolWithoutAuxKindIsListed) {
             std::vector<std::string>{});
 }
 
-}  // namespace
-
-namespace {
-
-using namespace kestor_test;
-using testsupport::ObjectBuilder;
-using testsupport::readFile;
-using testsupport::TempDir;
-using testsupport::writeFile;
-
 // A line record names its source in one byte. A link of many sources, each
 // one line with one code word: the records of sources 256 and above are
 // left out (never credited to sources 0 to 43), with one warning; the
