@@ -2,25 +2,31 @@
 
 #include <cstdint>
 
+#include "LinkSetUp.h"
 #include "ObjectBuilder.h"
 
 namespace {
 
+using testsupport::addFixes;
+using testsupport::addMainSymbols;
+using testsupport::bytesOf;
+using testsupport::codeSection;
+using testsupport::functionObject;
+using testsupport::kAbs;
+using testsupport::kAbsoluteObject;
+using testsupport::kActRec;
+using testsupport::kCode;
+using testsupport::kExternal;
+using testsupport::kFileClass;
+using testsupport::kFunctionClass;
+using testsupport::kFunctionType;
+using testsupport::kIData;
+using testsupport::kRomData;
+using testsupport::kStatic;
+using testsupport::kUData;
+using testsupport::linkObject;
 using testsupport::ObjectBuilder;
-using testsupport::SectionBuilder;
-
-constexpr std::uint32_t kCode = 0x20;
-constexpr std::uint32_t kIData = 0x40;
-constexpr std::uint32_t kUData = 0x80;
-constexpr std::uint32_t kRomData = 0x100;
-constexpr std::uint32_t kAbs = 0x1000;
-constexpr std::uint32_t kActRec = 0x10000;
-constexpr std::int8_t kExternal = 2;
-constexpr std::int8_t kStatic = 3;
-constexpr std::int8_t kFunctionClass = 101;
-constexpr std::int8_t kFileClass = 103;
-constexpr std::uint32_t kFunctionType = 0x40;
-constexpr std::uint16_t kAbsoluteObject = 0x10;
+using testsupport::ProgramCode;
 
 // One relocated run of words: the type, the symbol (empty: entry 0), the
 // addend and the words as an assembler leaves them.
@@ -31,50 +37,24 @@ struct Fix {
   std::vector<std::uint16_t> words;
 };
 
-struct Code {
-  std::vector<std::uint16_t> words;
-  std::vector<std::pair<std::uint32_t, Fix>> fixes;  // at a word of the section
-};
-
 struct Family {
   std::string title;
   std::uint8_t part;  // index into kLinkerFuzzParts
   std::uint32_t procId;
-  Code reset, text, ftext, gtext;
+  ProgramCode reset, text, ftext, gtext;
   // After main's code in "text": one run per type the patcher accepts.
   std::vector<Fix> everyType;
 };
 
-std::string bytesOf(const std::vector<std::uint16_t>& words) {
-  std::string bytes;
-  for (std::uint16_t word : words) {
-    bytes += static_cast<char>(word & 0xFF);
-    bytes += static_cast<char>(word >> 8);
-  }
-  return bytes;
-}
-
-ObjectBuilder object(std::uint32_t procId, std::uint16_t flags = 0) {
-  ObjectBuilder obj;
-  obj.fileHeader(0x1240, flags).optionalHeader(0x5678, 44200, procId, 14, 8);
-  return obj;
-}
-
 // main's code followed by the runs of every type, with their relocations.
-Code textOf(const Family& f) {
-  Code code = f.text;
+ProgramCode textOf(const Family& f) {
+  ProgramCode code = f.text;
   for (const Fix& fix : f.everyType) {
-    code.fixes.emplace_back(static_cast<std::uint32_t>(code.words.size()), fix);
+    const auto word = static_cast<std::uint32_t>(code.words.size());
+    code.fixes.push_back({word, fix.symbol, fix.addend, fix.type});
     code.words.insert(code.words.end(), fix.words.begin(), fix.words.end());
   }
   return code;
-}
-
-void addFixes(ObjectBuilder& obj, SectionBuilder& section, const Code& code) {
-  for (const auto& [word, fix] : code.fixes) {
-    const std::uint32_t index = fix.symbol.empty() ? 0 : obj.indexOf(fix.symbol);
-    section.reloc(2 * word, index, fix.addend, fix.type);
-  }
 }
 
 // a.o: "reset" (placed by the script's SECTION statement) jumps to main;
@@ -82,22 +62,15 @@ void addFixes(ObjectBuilder& obj, SectionBuilder& section, const Code& code) {
 // ".bf"/".ef" symbols and line numbers; idata "vars" with v, udata "buf",
 // romdata "tbl" and an absolute symbol "port".
 ObjectBuilder objectA(const Family& f) {
-  ObjectBuilder obj = object(f.procId);
-  const Code text = textOf(f);
-  auto& reset = obj.section("reset", kCode).data(bytesOf(f.reset.words));
-  auto& code = obj.section("text", kCode).data(bytesOf(text.words));
+  ObjectBuilder obj = linkObject(f.procId);
+  const ProgramCode text = textOf(f);
+  auto& reset = codeSection(obj, "reset", f.reset);
+  auto& code = codeSection(obj, "text", text);
   auto& vars = obj.section("vars", kIData).data({0x11, 0x22});
   auto& buf = obj.section("buf", kUData).size(4);
   auto& tbl = obj.section("tbl", kRomData).data({0x01, 0x02, 0x03, 0x04});
   auto& record = obj.section("main_ar", kActRec).size(3);
-  obj.symbol(".file", 0, -2, 0, kFileClass).auxFile("main.asm");
-  obj.symbol("f", 0, 0, kFunctionType, kExternal);
-  obj.symbol("g", 0, 0, kFunctionType, kExternal);
-  obj.symbol("main", 0, code, kFunctionType, kExternal)
-      .auxFcn({.size = static_cast<std::uint32_t>(2 * text.words.size()),
-               .actscnum = record.number()})
-      .auxCalls({.calleendx = obj.indexOf("f")})
-      .auxCalls({.calleendx = obj.indexOf("g")});
+  addMainSymbols(obj, code, record, static_cast<std::uint32_t>(2 * text.words.size()));
   const std::uint32_t main = obj.indexOf("main");
   obj.symbol(".bf", 0, code, 0, kFunctionClass).auxBobf({.srcndx = 0, .lnno = 10});
   obj.symbol(".ef", 2, code, 0, kFunctionClass).auxEobf({.srcndx = 0, .lnno = 12});
@@ -115,37 +88,18 @@ ObjectBuilder objectA(const Family& f) {
 
 // b.o: f in "ftext" calls g and stores into v; idata "bvars"; f's record.
 ObjectBuilder objectB(const Family& f) {
-  ObjectBuilder obj = object(f.procId);
-  auto& code = obj.section("ftext", kCode).data(bytesOf(f.ftext.words));
-  obj.section("bvars", kIData).data({0x33, 0x44});
-  auto& record = obj.section("f_ar", kActRec).size(2);
-  obj.symbol(".file", 0, -2, 0, kFileClass).auxFile("f.asm");
-  obj.symbol("g", 0, 0, kFunctionType, kExternal);
-  obj.symbol("v", 0, 0, 0, kExternal);
-  obj.symbol("f", 0, code, kFunctionType, kExternal)
-      .auxFcn({.actscnum = record.number()})
-      .auxCalls({.calleendx = obj.indexOf("g")});
-  obj.symbol("fl", 0, record, 0, kStatic);
-  addFixes(obj, code, f.ftext);
-  return obj;
+  return functionObject({.procId = f.procId, .name = "f", .source = "f.asm", .code = f.ftext,
+                         .recordSize = 2, .dataSection = "bvars", .data = {0x33, 0x44},
+                         .callees = {"g"}, .dataReferences = {"v"}});
 }
 
 // The member g.o: g in "gtext" with its record; a name longer than eight
 // characters goes to the string table.
 ObjectBuilder member(const Family& f) {
-  ObjectBuilder obj = object(f.procId);
-  auto& code = obj.section("gtext", kCode).data(bytesOf(f.gtext.words));
-  auto& record = obj.section("g_ar", kActRec).size(1);
-  obj.symbol(".file", 0, -2, 0, kFileClass).auxFile("library_g.asm");
-  obj.symbol("g", 0, code, kFunctionType, kExternal).auxFcn({.actscnum = record.number()});
-  obj.symbol("gl", 0, record, 0, kStatic);
-  obj.symbol("g_long_entry", 0, code, 0, kExternal);
-  addFixes(obj, code, f.gtext);
+  ObjectBuilder obj = functionObject({.procId = f.procId, .name = "g", .source = "library_g.asm",
+                                      .code = f.gtext, .recordSize = 1});
+  obj.symbol("g_long_entry", 0, obj.sections().front(), 0, kExternal);
   return obj;
-}
-
-Code plain(std::vector<std::uint16_t> words, std::vector<std::pair<std::uint32_t, Fix>> fixes) {
-  return Code{std::move(words), std::move(fixes)};
 }
 
 Family velmo() {
@@ -153,12 +107,12 @@ Family velmo() {
   f.title = "velmo";
   f.part = 2;  // XT1440
   f.procId = 0x1440;
-  f.reset = plain({0x2800}, {{0, {2, "main", 0, {}}}});
-  f.text = plain({0x2000, 0x2000, 0x3000, 0, 0, 0x0080, 0x2800},
-                 {{0, {1, "f", 0, {}}}, {1, {1, "g", 0, {}}}, {2, {4, "v", 0, {}}},
-                  {3, {6, "v", 0, {}}}, {5, {10, "v", 0, {}}}, {6, {2, "main", 6, {}}}});
-  f.ftext = plain({0x2000, 0x0080, 0x0008}, {{0, {1, "g", 0, {}}}, {1, {10, "v", 0, {}}}});
-  f.gtext = plain({0x0A80, 0x0008}, {{0, {10, "gl", 0, {}}}});
+  f.reset = {{0x2800}, {{0, "main", 0, 2}}};
+  f.text = {{0x2000, 0x2000, 0x3000, 0, 0, 0x0080, 0x2800},
+            {{0, "f", 0, 1}, {1, "g", 0, 1}, {2, "v", 0, 4},
+             {3, "v", 0, 6}, {5, "v", 0, 10}, {6, "main", 6, 2}}};
+  f.ftext = {{0x2000, 0x0080, 0x0008}, {{0, "g", 0, 1}, {1, "v", 0, 10}}};
+  f.gtext = {{0x0A80, 0x0008}, {{0, "gl", 0, 10}}};
   f.everyType = {{1, "main", 0, {0x2000}},   {2, "main", 0, {0x2800}},  {3, "main", 0, {0x3000}},
                  {4, "main", 0, {0x3000}},   {8, "main", 1, {0x0000}},  {10, "v", 0, {0x0080}},
                  {6, "buf", 0, {0, 0}},      {9, "buf", 0, {0}},        {7, "main", 0, {0, 0}},
@@ -171,12 +125,12 @@ Family quisp() {
   f.title = "quisp";
   f.part = 5;  // XT2440
   f.procId = 0x2440;
-  f.reset = plain({0xC000}, {{0, {2, "main", 0, {}}}});
-  f.text = plain({0xE000, 0xE000, 0xB000, 0, 0x0100, 0xC000},
-                 {{0, {1, "f", 0, {}}}, {1, {1, "g", 0, {}}}, {2, {4, "v", 0, {}}},
-                  {3, {6, "v", 0, {}}}, {4, {10, "v", 0, {}}}, {5, {2, "main", 5, {}}}});
-  f.ftext = plain({0xE000, 0x0100, 0x0002}, {{0, {1, "g", 0, {}}}, {1, {10, "v", 0, {}}}});
-  f.gtext = plain({0x1500, 0x0002}, {{0, {10, "gl", 0, {}}}});
+  f.reset = {{0xC000}, {{0, "main", 0, 2}}};
+  f.text = {{0xE000, 0xE000, 0xB000, 0, 0x0100, 0xC000},
+            {{0, "f", 0, 1}, {1, "g", 0, 1}, {2, "v", 0, 4},
+             {3, "v", 0, 6}, {4, "v", 0, 10}, {5, "main", 5, 2}}};
+  f.ftext = {{0xE000, 0x0100, 0x0002}, {{0, "g", 0, 1}, {1, "v", 0, 10}}};
+  f.gtext = {{0x1500, 0x0002}, {{0, "gl", 0, 10}}};
   f.everyType = {{1, "main", 0, {0xE000}}, {2, "main", 0, {0xC000}}, {3, "main", 0, {0xB000}},
                  {4, "main", 0, {0xB000}}, {5, "buf", 0, {0x6000}},  {8, "main", 0, {0x0000}},
                  {10, "buf", 0, {0x6A00}}, {12, "buf", 0, {0xBA00}}, {13, "buf", 0, {0xB800}},
@@ -190,12 +144,12 @@ Family tarno() {
   f.title = "tarno";
   f.part = 10;  // XT3440
   f.procId = 0x3440;
-  f.reset = plain({0xA00}, {{0, {2, "main", 0, {}}}});
-  f.text = plain({0x900, 0x900, 0xC00, 0, 0, 0x020, 0xA00},
-                 {{0, {1, "f", 0, {}}}, {1, {1, "g", 0, {}}}, {2, {4, "v", 0, {}}},
-                  {3, {6, "v", 0, {}}}, {5, {10, "v", 0, {}}}, {6, {2, "main", 6, {}}}});
-  f.ftext = plain({0x900, 0x020, 0x800}, {{0, {1, "g", 0, {}}}, {1, {10, "v", 0, {}}}});
-  f.gtext = plain({0x2A0, 0x800}, {{0, {10, "gl", 0, {}}}});
+  f.reset = {{0xA00}, {{0, "main", 0, 2}}};
+  f.text = {{0x900, 0x900, 0xC00, 0, 0, 0x020, 0xA00},
+            {{0, "f", 0, 1}, {1, "g", 0, 1}, {2, "v", 0, 4},
+             {3, "v", 0, 6}, {5, "v", 0, 10}, {6, "main", 6, 2}}};
+  f.ftext = {{0x900, 0x020, 0x800}, {{0, "g", 0, 1}, {1, "v", 0, 10}}};
+  f.gtext = {{0x2A0, 0x800}, {{0, "gl", 0, 10}}};
   f.everyType = {{1, "main", 0, {0x900}},  {2, "main", 0, {0xA00}},  {3, "main", 0, {0xC00}},
                  {4, "main", 0, {0xC00}},  {8, "main", 0, {0x000}},  {10, "buf", 0, {0x020}},
                  {11, "port", 0, {0x000}}, {33, "port", 0, {0x000}}, {6, "buf", 0, {0, 0}},
@@ -208,15 +162,15 @@ Family brant() {
   f.title = "brant";
   f.part = 13;  // XT4200
   f.procId = 0x4200;
-  f.reset = plain({0xEF00, 0xF000}, {{0, {2, "main", 0, {}}}, {1, {14, "main", 0, {}}}});
-  f.text = plain({0xEC00, 0xF000, 0xEC00, 0xF000, 0x0E00, 0x0100, 0x6F00, 0xD000},
-                 {{0, {1, "f", 0, {}}}, {1, {14, "f", 0, {}}}, {2, {1, "g", 0, {}}},
-                  {3, {14, "g", 0, {}}}, {4, {4, "v", 0, {}}}, {5, {13, "v", 0, {}}},
-                  {6, {10, "v", 0, {}}}, {7, {19, "main", 14, {}}}});
-  f.ftext = plain({0xEC00, 0xF000, 0x6F00, 0x0012},
-                  {{0, {1, "g", 0, {}}}, {1, {14, "g", 0, {}}}, {2, {10, "v", 0, {}}},
-                   {0, {37, "f", 0, {}}}, {3, {36, "f", 0, {}}}});
-  f.gtext = plain({0x2B00, 0x0012}, {{0, {10, "gl", 0, {}}}});
+  f.reset = {{0xEF00, 0xF000}, {{0, "main", 0, 2}, {1, "main", 0, 14}}};
+  f.text = {{0xEC00, 0xF000, 0xEC00, 0xF000, 0x0E00, 0x0100, 0x6F00, 0xD000},
+            {{0, "f", 0, 1}, {1, "f", 0, 14}, {2, "g", 0, 1},
+             {3, "g", 0, 14}, {4, "v", 0, 4}, {5, "v", 0, 13},
+             {6, "v", 0, 10}, {7, "main", 14, 19}}};
+  f.ftext = {{0xEC00, 0xF000, 0x6F00, 0x0012},
+             {{0, "g", 0, 1}, {1, "g", 0, 14}, {2, "v", 0, 10},
+              {0, "f", 0, 37}, {3, "f", 0, 36}}};
+  f.gtext = {{0x2B00, 0x0012}, {{0, "gl", 0, 10}}};
   f.everyType = {
       {1, "main", 0, {0xEC00}},  {14, "main", 0, {0xF000}}, {2, "main", 0, {0xEF00}},
       {3, "main", 0, {0x0E00}},  {4, "main", 0, {0x0E00}},  {21, "main", 0, {0x0E00}},
@@ -237,13 +191,13 @@ Family welko() {
   f.title = "welko";
   f.part = 20;  // XT5F32
   f.procId = 0x5F32;
-  f.reset = plain({0x2800}, {{0, {2, "main", 0, {}}}});
-  f.text = plain({0x3180, 0x2000, 0x2000, 0x3000, 0x0020, 0x0080, 0x3200},
-                 {{0, {34, "f", 0, {}}}, {1, {1, "f", 0, {}}}, {2, {1, "g", 0, {}}},
-                  {3, {4, "v", 0, {}}}, {4, {13, "v", 0, {}}}, {5, {10, "v", 0, {}}},
-                  {6, {19, "main", 6, {}}}});
-  f.ftext = plain({0x2000, 0x0080, 0x0008}, {{0, {1, "g", 0, {}}}, {1, {10, "v", 0, {}}}});
-  f.gtext = plain({0x0A80, 0x0008}, {{0, {10, "gl", 0, {}}}});
+  f.reset = {{0x2800}, {{0, "main", 0, 2}}};
+  f.text = {{0x3180, 0x2000, 0x2000, 0x3000, 0x0020, 0x0080, 0x3200},
+            {{0, "f", 0, 34}, {1, "f", 0, 1}, {2, "g", 0, 1},
+             {3, "v", 0, 4}, {4, "v", 0, 13}, {5, "v", 0, 10},
+             {6, "main", 6, 19}}};
+  f.ftext = {{0x2000, 0x0080, 0x0008}, {{0, "g", 0, 1}, {1, "v", 0, 10}}};
+  f.gtext = {{0x0A80, 0x0008}, {{0, "gl", 0, 10}}};
   f.everyType = {{1, "main", 0, {0x2000}},  {2, "main", 0, {0x2800}},   {3, "main", 0, {0x3000}},
                  {3, "buf", 0, {0x3000}},   {3, "rt", 0, {0x3000}},     {4, "main", 0, {0x3000}},
                  {8, "main", 0, {0x0000}},  {8, "buf", 0, {0x0000}},    {10, "buf", 0, {0x0080}},
@@ -275,7 +229,7 @@ struct AbsolutePlaces {
 };
 
 LinkerFuzzInput absoluteLink(const AbsolutePlaces& p) {
-  ObjectBuilder obj = object(p.procId, kAbsoluteObject);
+  ObjectBuilder obj = linkObject(p.procId, kAbsoluteObject);
   auto& code = obj.section(".code", kCode | kAbs, p.code).data(bytesOf(p.words));
   obj.section(".far", kCode | kAbs, p.far).data(bytesOf({0x0000, 0x0000}));
   obj.section(".vars", kUData | kAbs, p.vars).size(8);

@@ -31,6 +31,7 @@
 #include "CoffFile.h"
 #include "DeviceDatabase.h"
 #include "FuzzExit.h"
+#include "LinkSetUp.h"
 #include "Linker.h"
 #include "Message.h"
 #include "ObjectBuilder.h"
@@ -39,68 +40,54 @@
 
 namespace {
 
+using testsupport::addFixes;
+using testsupport::addMainSymbols;
+using testsupport::codeSection;
+using testsupport::functionObject;
+using testsupport::kActRec;
+using testsupport::kCode;
+using testsupport::kExternal;
+using testsupport::kFunctionType;
+using testsupport::kIData;
 using testsupport::LibraryBuilder;
+using testsupport::linkObject;
 using testsupport::ObjectBuilder;
+using testsupport::ProgramCode;
 
 struct FatalReport {};
 
 [[noreturn]] void throwFatal(const std::string&) { throw FatalReport{}; }
 
-constexpr std::uint32_t kCode = 0x20;
-constexpr std::uint32_t kIData = 0x40;
-constexpr std::uint32_t kActRec = 0x10000;
-constexpr std::int8_t kExternal = 2;
-constexpr std::int8_t kStatic = 3;
-constexpr std::int8_t kFileClass = 103;
-constexpr std::uint32_t kFunctionType = 0x40;
 // VELMO relocation types: CALL, GOTO, MOVWF.
 constexpr std::uint16_t kCall = 1;
 constexpr std::uint16_t kGoto = 2;
 constexpr std::uint16_t kMovwf = 10;
 
-ObjectBuilder object(std::uint32_t processor) {
-  ObjectBuilder builder;
-  builder.fileHeader(0x1240, 0).optionalHeader(0x5678, 44200, processor, 14, 8);
-  return builder;
-}
-
 // main: CALL f, CALL g, MOVWF v, GOTO main; main's record calls f and g.
 std::string mainObject() {
-  ObjectBuilder obj = object(0x1220);
-  auto& text = obj.section("text", kCode).data({0x00, 0x20, 0x00, 0x20, 0x80, 0x00, 0x00, 0x28});
+  const ProgramCode code = {{0x2000, 0x2000, 0x0080, 0x2800},
+                            {{0, "f", 0, kCall}, {1, "g", 0, kCall}, {2, "v", 0, kMovwf},
+                             {3, "main", 0, kGoto}}};
+  ObjectBuilder obj = linkObject(0x1220);
+  auto& text = codeSection(obj, "text", code);
   auto& vars = obj.section("vars", kIData).data({0x11, 0x22});
   auto& record = obj.section("main_ar", kActRec).size(3);
-  obj.symbol(".file", 0, -2, 0, kFileClass).auxFile("main.asm");
-  obj.symbol("f", 0, 0, kFunctionType, kExternal);
-  obj.symbol("g", 0, 0, kFunctionType, kExternal);
-  obj.symbol("main", 0, text, kFunctionType, kExternal)
-      .auxFcn({.actscnum = record.number()})
-      .auxCalls({.calleendx = obj.indexOf("f")})
-      .auxCalls({.calleendx = obj.indexOf("g")});
+  addMainSymbols(obj, text, record);
   obj.symbol("v", 0, vars, 0, kExternal);
-  obj.sectionNumber(text.number())
-      .reloc(0, obj.indexOf("f"), 0, kCall)
-      .reloc(2, obj.indexOf("g"), 0, kCall)
-      .reloc(4, obj.indexOf("v"), 0, kMovwf)
-      .reloc(6, obj.indexOf("main"), 0, kGoto);
+  addFixes(obj, text, code);
   return obj.bytes();
 }
 
 // A function with its record and a local in it.
-ObjectBuilder functionObject(const std::string& name, const std::string& source) {
-  ObjectBuilder obj = object(0x1220);
-  auto& text = obj.section(name + "text", kCode).data({0x80, 0x00, 0x08, 0x00});
-  auto& record = obj.section(name + "_ar", kActRec).size(2);
-  obj.symbol(".file", 0, -2, 0, kFileClass).auxFile(source);
-  obj.symbol(name, 0, text, kFunctionType, kExternal).auxFcn({.actscnum = record.number()});
-  obj.symbol(name + "l", 0, record, 0, kStatic);
-  obj.sectionNumber(text.number()).reloc(0, obj.indexOf(name + "l"), 0, kMovwf);
-  return obj;
+ObjectBuilder velmoFunction(const std::string& name, const std::string& source) {
+  const ProgramCode code = {{0x0080, 0x0008}, {{0, name + "l", 0, kMovwf}}};
+  return functionObject(
+      {.procId = 0x1220, .name = name, .source = source, .code = code, .recordSize = 2});
 }
 
 // One code section that jumps to itself and a little idata.
 std::string moduleObject(std::uint32_t processor) {
-  ObjectBuilder obj = object(processor);
+  ObjectBuilder obj = linkObject(processor);
   auto& text = obj.section("code", kCode).data({0x00, 0x28, 0x00, 0x00});
   obj.section("data", kIData).data({0x01});
   obj.symbol("start", 0, text, kFunctionType, kExternal);
@@ -120,9 +107,9 @@ const testsupport::TempDir& workDirectory() {
   static const testsupport::TempDir dir;
   static const bool ready = [] {
     testsupport::writeFile(dir.file("a.o"), mainObject());
-    testsupport::writeFile(dir.file("b.o"), functionObject("f", "f.asm").bytes());
+    testsupport::writeFile(dir.file("b.o"), velmoFunction("f", "f.asm").bytes());
     LibraryBuilder library;
-    library.member("g.o", functionObject("g", "g.asm"));
+    library.member("g.o", velmoFunction("g", "g.asm"));
     testsupport::writeFile(dir.file("x.lib"), library.bytes());
     testsupport::writeFile(dir.file("q.o"), moduleObject(0x2440));
     testsupport::writeFile(dir.file("t.o"), moduleObject(0x3220));

@@ -25,25 +25,18 @@
 namespace linktest {
 namespace {
 
+using testsupport::addFixes;
+using testsupport::addMainSymbols;
+using testsupport::codeSection;
+using testsupport::functionObject;
 using testsupport::maskCreatedLine;
+using testsupport::ProgramCode;
 using testsupport::readFile;
 
 // Parts with more pages and banks than those of the core's cases.
 constexpr std::uint32_t kXT1440 = 0x1440;
 constexpr std::uint32_t kXT3440 = 0x3440;
 constexpr std::uint32_t kXT5F32 = 0x5F32;
-
-struct Fix {
-  std::uint32_t word;  // in the section
-  std::string symbol;
-  std::int16_t addend;
-  std::uint16_t type;
-};
-
-struct Code {
-  std::vector<std::uint16_t> words;  // as the assembler leaves them
-  std::vector<Fix> fixes;
-};
 
 // A run of program memory: words from an address in memory units.
 struct Run {
@@ -57,7 +50,7 @@ struct FamilyCase {
   std::uint32_t procId;
   bool byteAddressed;  // program addresses count bytes
   std::string script;
-  Code reset, text, ftext, gtext;
+  ProgramCode reset, text, ftext, gtext;
   std::vector<std::uint8_t> vars, bvars;
   std::uint32_t mainAr, fAr, gAr;  // record sizes in bytes
   std::vector<Run> program;        // all of program memory the hex holds
@@ -68,65 +61,32 @@ struct FamilyCase {
 
 void PrintTo(const FamilyCase& c, std::ostream* out) { *out << c.title; }
 
-SectionBuilder& codeSection(ObjectBuilder& obj, const std::string& name, const Code& code) {
-  return obj.section(name, kCode).data(bytesOf(code.words));
-}
-
-void addFixes(ObjectBuilder& obj, const std::string& section, const Code& code) {
-  for (const SectionBuilder& s : obj.sections()) {
-    if (s.name() != section) continue;
-    SectionBuilder& target = obj.sectionNumber(s.number());
-    for (const Fix& fix : code.fixes) {
-      target.reloc(2 * fix.word, obj.indexOf(fix.symbol), fix.addend, fix.type);
-    }
-  }
-}
-
 ObjectBuilder objectA(const FamilyCase& c) {
   ObjectBuilder obj = object(c.procId);
-  codeSection(obj, "reset", c.reset);
+  auto& reset = codeSection(obj, "reset", c.reset);
   auto& text = codeSection(obj, "text", c.text);
   auto& vars = obj.section("vars", kIData).data(c.vars);
   auto& record = obj.section("main_ar", kActRec).size(c.mainAr);
-  obj.symbol(".file", 0, -2, 0, kFileClass).auxFile("main.asm");
-  obj.symbol("f", 0, 0, kFunctionType, kExternal);
-  obj.symbol("g", 0, 0, kFunctionType, kExternal);
-  obj.symbol("main", 0, text, kFunctionType, kExternal)
-      .auxFcn({.actscnum = record.number()})
-      .auxCalls({.calleendx = obj.indexOf("f")})
-      .auxCalls({.calleendx = obj.indexOf("g")});
+  addMainSymbols(obj, text, record);
   obj.symbol("v", 0, vars, 0, kExternal);
   for (const std::string& name : c.externs) obj.symbol(name, 0, 0, 0, kExternal);
   if (!c.emptySection.empty()) {
     obj.symbol(c.emptySection, 0, obj.section(c.emptySection, kUData).size(0), 0, kStatic);
   }
-  addFixes(obj, "reset", c.reset);
-  addFixes(obj, "text", c.text);
+  addFixes(obj, reset, c.reset);
+  addFixes(obj, text, c.text);
   return obj;
 }
 
 ObjectBuilder objectB(const FamilyCase& c) {
-  ObjectBuilder obj = object(c.procId);
-  auto& ftext = codeSection(obj, "ftext", c.ftext);
-  obj.section("bvars", kIData).data(c.bvars);
-  auto& record = obj.section("f_ar", kActRec).size(c.fAr);
-  obj.symbol(".file", 0, -2, 0, kFileClass).auxFile("f.asm");
-  obj.symbol("f", 0, ftext, kFunctionType, kExternal).auxFcn({.actscnum = record.number()});
-  obj.symbol("fl", 0, record, 0, kStatic);
-  addFixes(obj, "ftext", c.ftext);
-  return obj;
+  return functionObject({.procId = c.procId, .name = "f", .source = "f.asm", .code = c.ftext,
+                         .recordSize = c.fAr, .dataSection = "bvars", .data = c.bvars});
 }
 
 LibraryBuilder libraryOf(const FamilyCase& c) {
-  ObjectBuilder obj = object(c.procId);
-  auto& gtext = codeSection(obj, "gtext", c.gtext);
-  auto& record = obj.section("g_ar", kActRec).size(c.gAr);
-  obj.symbol(".file", 0, -2, 0, kFileClass).auxFile("g.asm");
-  obj.symbol("g", 0, gtext, kFunctionType, kExternal).auxFcn({.actscnum = record.number()});
-  obj.symbol("gl", 0, record, 0, kStatic);
-  addFixes(obj, "gtext", c.gtext);
   LibraryBuilder lib;
-  lib.member("g.o", obj);
+  lib.member("g.o", functionObject({.procId = c.procId, .name = "g", .source = "g.asm",
+                                    .code = c.gtext, .recordSize = c.gAr}));
   return lib;
 }
 

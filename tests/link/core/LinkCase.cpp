@@ -7,9 +7,7 @@
 namespace linktest {
 
 ObjectBuilder object(std::uint32_t procType, std::uint16_t flags) {
-  ObjectBuilder builder;
-  builder.fileHeader(0x1240, flags).optionalHeader(0x5678, 44200, procType, 14, 8);
-  return builder;
+  return testsupport::linkObject(procType, flags);
 }
 
 ObjectBuilder sectionObject(const std::string& section, std::uint32_t flags, std::uint32_t size,
@@ -22,15 +20,6 @@ ObjectBuilder sectionObject(const std::string& section, std::uint32_t flags, std
     scn.data(std::string(size, '\0'));
   }
   return obj;
-}
-
-std::vector<std::uint8_t> bytesOf(const std::vector<std::uint16_t>& words) {
-  std::vector<std::uint8_t> bytes;
-  for (std::uint16_t word : words) {
-    bytes.push_back(static_cast<std::uint8_t>(word & 0xFF));
-    bytes.push_back(static_cast<std::uint8_t>(word >> 8));
-  }
-  return bytes;
 }
 
 const char* const kVelmoScript =

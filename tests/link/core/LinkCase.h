@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "LinkSetUp.h"
 #include "ObjectBuilder.h"
 #include "TestSupport.h"
 
@@ -45,29 +46,24 @@ inline constexpr std::uint32_t kXT3220 = 0x3220;  // TARNO
 inline constexpr std::uint32_t kXT4200 = 0x4200;  // BRANT
 inline constexpr std::uint32_t kXT5220 = 0x5220;  // WELKO
 
-// File-header flags.
-inline constexpr std::uint16_t kAbsoluteObject = 0x10;
-inline constexpr std::uint16_t kExtendedMode = 0x4000;
-inline constexpr std::uint16_t kAnyProcessor = 0x8000;
-
-// Section flags.
-inline constexpr std::uint32_t kCode = 0x20;
-inline constexpr std::uint32_t kIData = 0x40;
-inline constexpr std::uint32_t kUData = 0x80;
-inline constexpr std::uint32_t kRomData = 0x100;
-inline constexpr std::uint32_t kActRec = 0x10000;
-inline constexpr std::uint32_t kAbs = 0x1000;
-inline constexpr std::uint32_t kShared = 0x2000;
-inline constexpr std::uint32_t kOverlay = 0x4000;
-inline constexpr std::uint32_t kAccess = 0x8000;
-
-// Storage classes.
-inline constexpr std::int8_t kExternal = 2;
-inline constexpr std::int8_t kStatic = 3;
-inline constexpr std::int8_t kLabel = 6;
-inline constexpr std::int8_t kFileClass = 103;
-// n_type of a function (first derived type 2).
-inline constexpr std::uint32_t kFunctionType = 0x40;
+// File-header flags, section flags and storage classes (LinkSetUp.h).
+using testsupport::kAbsoluteObject;
+using testsupport::kAnyProcessor;
+using testsupport::kExtendedMode;
+using testsupport::kAbs;
+using testsupport::kAccess;
+using testsupport::kActRec;
+using testsupport::kCode;
+using testsupport::kIData;
+using testsupport::kOverlay;
+using testsupport::kRomData;
+using testsupport::kShared;
+using testsupport::kUData;
+using testsupport::kExternal;
+using testsupport::kFileClass;
+using testsupport::kFunctionType;
+using testsupport::kLabel;
+using testsupport::kStatic;
 
 // An object of the full form for the processor, with the file-header flags.
 ObjectBuilder object(std::uint32_t procType = kXT1220, std::uint16_t flags = 0);
@@ -75,8 +71,7 @@ ObjectBuilder object(std::uint32_t procType = kXT1220, std::uint16_t flags = 0);
 // zeros, or only the size for uninitialized data.
 ObjectBuilder sectionObject(const std::string& section, std::uint32_t flags,
                             std::uint32_t size = 2, std::uint32_t address = 0);
-// The bytes of program words as an object holds them, low byte first.
-std::vector<std::uint8_t> bytesOf(const std::vector<std::uint16_t>& words);
+using testsupport::bytesOf;
 
 // A file of the link's directory; a name with directories makes them.
 struct InputFile {
