@@ -202,7 +202,9 @@ Family welko() {
                  {3, "buf", 0, {0x3000}},   {3, "rt", 0, {0x3000}},     {4, "main", 0, {0x3000}},
                  {8, "main", 0, {0x0000}},  {8, "buf", 0, {0x0000}},    {10, "buf", 0, {0x0080}},
                  {13, "buf", 0, {0x0020}},  {34, "main", 0, {0x3180}},  {19, "main", 0, {0x3200}},
-                 {9, "buf", 0, {0, 0, 0, 0}}};
+                 {9, "buf", 0, {0, 0, 0, 0}},
+                 // Code labels of the other objects: marked where they are defined.
+                 {3, "f", 0, {0x3000}},     {8, "g", 0, {0x0000}}};
   return f;
 }
 
