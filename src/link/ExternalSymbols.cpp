@@ -39,7 +39,7 @@ bool Linker::buildExtSymDef(std::string& error) {
   // "_stksize" do not exist: a reference to them has no definition.
   setUpLinkerSymbol(cCinitSym, "_cinit");
   // The table lies in program memory, as a romdata section would.
-  if (marksProgramMemory()) cProgramMemoryDefs.push_back(&cCinitSym);
+  if (marksProgramMemory() && !absoluteMode) cProgramMemoryDefs.push_back(&cCinitSym);
   if (cStackGiven && !absoluteMode) {
     setUpLinkerSymbol(cStackSym, "_stack");
     setUpLinkerSymbol(cStkSizeSym, "_stksize");
