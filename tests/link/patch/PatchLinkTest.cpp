@@ -352,6 +352,20 @@ TEST(PatchLink, WelkoMarksProgramMemoryAddressesDefinedInAnotherObject) {
   EXPECT_EQ(outputWords(run.file("out.o"), ".code"), after);
 }
 
+// In absolute mode no .cinit table is placed: "_cinit" is 0 and unmarked.
+TEST(PatchLink, WelkoLeavesCinitUnmarkedInAbsoluteMode) {
+  ObjectBuilder obj = object(kXT5F32, kAbsoluteObject);
+  auto& code = obj.section(".code", kCode | kAbs, 0x10);
+  code.data(bytesOf({0x3000, 0x0000}));
+  obj.symbol("_cinit", 0, 0, 0, kExternal);
+  code.reloc(0, obj.indexOf("_cinit"), 0, 3).reloc(2, obj.indexOf("_cinit"), 0, 8);
+  const LinkRun run = runLink({objectFile("a.o", obj), scriptFile(welko().script)},
+                              {"/q", "/p", "xt5f32", "link.lkr", "a.o", "/o", "out.o"});
+  EXPECT_EQ(run.result.output, "");
+  ASSERT_EQ(run.result.status, 0);
+  EXPECT_EQ(outputWords(run.file("out.o"), ".code"), (std::vector<std::uint16_t>{0x3000, 0x0000}));
+}
+
 TEST(PatchLink, BrantStackAnalysisReport) {
   const LinkRun run = linkFamily(brant(), {"/g"});
   ASSERT_EQ(run.result.status, 0) << run.result.output;
