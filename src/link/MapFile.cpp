@@ -239,6 +239,7 @@ void writeProgramUsage(MapText& text, const Rows& rows, std::uint32_t totalProgr
   std::uint32_t total = 0, start = 0, end = 0;
   bool open = false;
   for (const SectionInfo& row : rows.programSections) {
+    // At most the section's 32-bit size in bytes.
     const auto words = static_cast<std::uint32_t>(
         (std::uint64_t{row.cSize} + bytesPerAddress - 1) / bytesPerAddress);
     total += words;
