@@ -60,7 +60,7 @@ ProgramCode textOf(const Family& f) {
 // a.o: "reset" (placed by the script's SECTION statement) jumps to main;
 // main in "text" calls f (b.o) and g (the library), with its record, its
 // ".bf"/".ef" symbols and line numbers; idata "vars" with v, udata "buf",
-// romdata "tbl" and an absolute symbol "port".
+// romdata "tbl", an absolute symbol "port" and a section reference.
 ObjectBuilder objectA(const Family& f) {
   ObjectBuilder obj = linkObject(f.procId);
   const ProgramCode text = textOf(f);
@@ -79,6 +79,7 @@ ObjectBuilder objectA(const Family& f) {
   obj.symbol(".tbl", 0, tbl, 0, kStatic).auxScn({.scnlen = 4});
   obj.symbol("rt", 0, tbl, 0, kExternal);
   obj.symbol("port", 6, -1, 0, kExternal);
+  obj.symbol(".ftext", 0, 0, 0, kExternal);  // a reference to the start of b.o's section
   obj.symbol("acc", 0x10, -1, 0, kStatic);
   code.line(0, 10, 0, 1, main).line(0, 11, 2, 0, main).line(0, 12, 4, 0, main);
   addFixes(obj, reset, f.reset);
@@ -204,7 +205,7 @@ Family welko() {
                  {13, "buf", 0, {0x0020}},  {34, "main", 0, {0x3180}},  {19, "main", 0, {0x3200}},
                  {9, "buf", 0, {0, 0, 0, 0}},
                  // Code labels of the other objects: marked where they are defined.
-                 {3, "f", 0, {0x3000}},     {8, "g", 0, {0x0000}}};
+                 {3, "f", 0, {0x3000}},     {8, "g", 0, {0x0000}},      {3, ".ftext", 0, {0x3000}}};
   return f;
 }
 
