@@ -292,19 +292,12 @@ TEST(KestorListing, PageHeadersAddEightLineRecordsEach) {
   addEof(v.object);
   addEnd(v.object);
   const ListingRun run = runListing(v.object, {{"main.asm", "a\nb\n"}}, {"/n", "1"});
-  ExpectedCod expected;
-  expected.source = "app.cod";
-  expected.processor = "XT1110";
-  expected.code = {{0, 0x12}, {1, 0x30}};
-  expected.sourceNames = {"main.asm"};
-  std::vector<CodLine> lines = headerLines();
+  std::vector<CodLine> lines;
   for (int line = 1; line <= 2; ++line) {
     lines.push_back({0, 0x90, static_cast<std::uint16_t>(line), 0});
     for (const CodLine& h : headerLines()) lines.push_back(h);
   }
-  expected.lines = {lines};
-  expected.maps = {{{0, 1}}};
-  EXPECT_EQ(checkCod(run.cod, expected), std::vector<std::string>{});
+  EXPECT_EQ(checkCod(run.cod, oneWordCod(lines)), std::vector<std::string>{});
 }
 
 TEST(KestorListing, SourceLineOverTheBufferIsListedAsTwoLines) {
@@ -402,17 +395,11 @@ TEST(KestorListing, LinesPast65535HaveNoCodeAndRecordTheirLowSixteenBits) {
   const std::string noCodeLine = row("", "", "", "x", "main.asm");
   // Line 65537 is no line 1: it shows no code.
   EXPECT_EQ(listing.substr(listing.size() - noCodeLine.size()), noCodeLine);
-  ExpectedCod expected;
-  expected.source = "app.cod";
-  expected.processor = "XT1110";
-  expected.code = {{0, 0x12}, {1, 0x30}};
-  expected.sourceNames = {"main.asm"};
-  std::vector<CodLine> lines = headerLines();
-  lines.push_back({0, 0x80, 1, 0});
-  for (std::uint32_t line = 2; line <= 65537; ++line) lines.push_back({0, 0x90, static_cast<std::uint16_t>(line), 0});
-  expected.lines = {lines};
-  expected.maps = {{{0, 1}}};
-  EXPECT_EQ(checkCod(readFile(dir.file("app.cod")), expected), std::vector<std::string>{});
+  std::vector<CodLine> lines = {{0, 0x80, 1, 0}};
+  for (std::uint32_t line = 2; line <= 65537; ++line) {
+    lines.push_back({0, 0x90, static_cast<std::uint16_t>(line), 0});
+  }
+  EXPECT_EQ(checkCod(readFile(dir.file("app.cod")), oneWordCod(lines)), std::vector<std::string>{});
 }
 
 }  // namespace
