@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "KestorFixtures.h"
+#include "LinkSetUp.h"
 
 namespace {
 
 using namespace kestor_test;
+using testsupport::bytesOf;
 using testsupport::ObjectBuilder;
 using testsupport::readFile;
 using testsupport::TempDir;
@@ -18,15 +20,6 @@ std::string hex(std::uint32_t value, int width) {
   char text[16];
   std::snprintf(text, sizeof text, "%0*x", width, value);
   return text;
-}
-
-std::vector<std::uint8_t> bytesOf(const std::vector<std::uint16_t>& words) {
-  std::vector<std::uint8_t> bytes;
-  for (std::uint16_t w : words) {
-    bytes.push_back(static_cast<std::uint8_t>(w & 0xFF));
-    bytes.push_back(static_cast<std::uint8_t>(w >> 8));
-  }
-  return bytes;
 }
 
 const std::string kMainSource =
