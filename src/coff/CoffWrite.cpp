@@ -75,17 +75,16 @@ struct Parts {
   static std::uint32_t position(std::uint64_t at) { return static_cast<std::uint32_t>(at); }
 };
 
-// The first table of the object with more entries than a section's 16-bit
-// count holds; null when none has.
+// "has N <what> in section 'S'" for the first section with more records
+// than its 16-bit count holds; empty when none has.
 template <typename Records>
-const std::string* overfullTable(const FlatMap<std::string, std::vector<Records>>& tables,
-                                 std::size_t& count) {
+std::string overfullSection(const FlatMap<std::string, std::vector<Records>>& tables,
+                            const char* what) {
   for (const auto& [name, records] : tables) {
     if (records.size() <= Coff::kMaxSectionRecords) continue;
-    count = records.size();
-    return &name;
+    return "has " + std::to_string(records.size()) + " " + what + " in section '" + name + "'";
   }
-  return nullptr;
+  return {};
 }
 
 template <typename T>
@@ -237,14 +236,9 @@ bool Coff::fitsFields() const {
     return refuse("has " + std::to_string(cScnHdr.size()) + " sections" +
                   most("an object file", kMaxSections, ""));
   }
-  std::size_t count = 0;
-  if (const std::string* name = overfullTable(cReloc, count)) {
-    return refuse("has " + std::to_string(count) + " relocations in section '" + *name + "'" +
-                  most("a section", kMaxSectionRecords, ""));
-  }
-  if (const std::string* name = overfullTable(cLineNum, count)) {
-    return refuse("has " + std::to_string(count) + " line numbers in section '" + *name + "'" +
-                  most("a section", kMaxSectionRecords, ""));
+  for (const std::string& overfull :
+       {overfullSection(cReloc, "relocations"), overfullSection(cLineNum, "line numbers")}) {
+    if (!overfull.empty()) return refuse(overfull + most("a section", kMaxSectionRecords, ""));
   }
   const std::uint64_t length = Parts(*this).string.end();
   if (length > 0xFFFFFFFF) {

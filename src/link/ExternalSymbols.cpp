@@ -112,7 +112,7 @@ bool Linker::resolveExternals(std::string& error) {
           return false;
         }
         sym.n_value = memory->getAddress(section);
-        if (marksProgramMemory() && isProgramMemoryType(cSections.typeOf(section))) {
+        if (marksProgramMemory() && isProgramKind(cSections.typeOf(section))) {
           cProgramMemoryRefs.push_back(&sym);
         }
       } else {

@@ -21,15 +21,6 @@ namespace {
 
 const char* const kRule = "---------";
 
-template <typename... Args>
-void appendFormatted(std::string& out, const char* format, Args... args) {
-  const int length = std::snprintf(nullptr, 0, format, args...);
-  if (length <= 0) return;
-  std::string text(static_cast<std::size_t>(length) + 1, '\0');
-  std::snprintf(text.data(), text.size(), format, args...);
-  out.append(text.data(), static_cast<std::size_t>(length));
-}
-
 MapLocation locationOf(CoffScnType type) {
   const bool inData = type == scnIData || type == scnUData || type == scnActRec;
   return inData ? dataMem : progMem;

@@ -96,14 +96,12 @@ const char* relocTypeName(std::uint16_t type) {
   return type < kRelocTypeNames.size() ? kRelocTypeNames[type] : kRelocTypeNames[0];
 }
 
-bool isProgramMemoryType(Coff::ScnType type) { return type == Coff::code || type == Coff::romdata; }
-
 bool liesInProgramMemory(const SectionTable& sections, const Coff& file, const CoffSymbol& sym) {
   // Section numbers are looked up as unsigned: -1 (absolute) names none.
   const auto number = static_cast<std::int32_t>(static_cast<std::uint16_t>(sym.n_scnum));
   const auto section = file.cScnNum.find(number);
   // A name not in the tables has the type unknown.
-  return section != file.cScnNum.end() && isProgramMemoryType(sections.typeOf(section->second));
+  return section != file.cScnNum.end() && isProgramKind(sections.typeOf(section->second));
 }
 
 std::uint32_t relocatedValue(const CoffSymbol& symbol, const CoffReloc& reloc) {

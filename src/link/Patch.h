@@ -98,8 +98,6 @@ struct PatchContext {
 // True when the file's symbol lies in a code or romdata section of the link:
 // a section of its own, not the definition an external reference stands for.
 bool liesInProgramMemory(const SectionTable& sections, const Coff& file, const CoffSymbol& sym);
-// True for the section types that lie in program memory.
-bool isProgramMemoryType(Coff::ScnType type);
 
 // V: the symbol's value plus the sign-extended addend, wrapping at 32 bits.
 std::uint32_t relocatedValue(const CoffSymbol& symbol, const CoffReloc& reloc);

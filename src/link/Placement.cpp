@@ -27,7 +27,6 @@ void countHole(void* count, const std::string&, std::uint32_t, std::uint32_t, co
   ++*static_cast<std::uint32_t*>(count);
 }
 
-bool isProgramKind(Coff::ScnType kind) { return kind == Coff::code || kind == Coff::romdata; }
 bool isDataKind(Coff::ScnType kind) { return kind == Coff::idata || kind == Coff::udata; }
 
 // The memory a SECTION statement names for a section of the kind.

@@ -28,6 +28,12 @@
 
 class Memory;
 
+// Code and romdata sections lie in program memory, the other kinds in data
+// memory.
+inline bool isProgramKind(Coff::ScnType kind) {
+  return kind == Coff::code || kind == Coff::romdata;
+}
+
 struct SectionEntry {
   Memory* memory = nullptr;  // where the section is placed; null until then
   std::uint32_t size = 0;    // with hasSize: what the inputs bring together

@@ -69,8 +69,8 @@ bool Linker::mergeSectionEntry(const std::string& name, SectionEntry& entry,
   }
   std::uint32_t& size = entry.size;
   if (!overlay) {
-    const bool program = entry.type == Coff::code || entry.type == Coff::romdata;
-    size = sizeWithPart(size, hdr.s_size, program ? bytesPerAddress(cRomWidthBits) : 1);
+    const std::uint32_t unit = isProgramKind(entry.type) ? bytesPerAddress(cRomWidthBits) : 1;
+    size = sizeWithPart(size, hdr.s_size, unit);
   } else {
     if (hdr.s_size > size) size = hdr.s_size;
     if (isScnAbs(hdr) != entry.absolute) {

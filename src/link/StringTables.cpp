@@ -41,11 +41,6 @@ std::vector<InputString> inputStrings(const std::list<std::unique_ptr<Coff>>& in
   return strings;
 }
 
-bool refuseStringTable(std::string& error) {
-  error = "the names of the output need a string table of more than 1073741823 bytes.";
-  return false;
-}
-
 std::size_t distinctTexts(const std::vector<InputString>& strings) {
   std::size_t count = 0;
   for (std::size_t k = 0; k < strings.size(); ++k) {
@@ -65,6 +60,18 @@ bool Linker::mergeStringTbls(std::string& error) {
   // range, for at most 65535 sections.
   constexpr std::int64_t kLargestMergedTable = 0x3FFFFFFF;
   std::int64_t next = 4;  // behind the table's length word
+  // Puts the text at the next offset; false when the table would pass its room.
+  auto place = [&](std::string_view text) {
+    const std::int64_t end = next + static_cast<std::int64_t>(text.size()) + 1;
+    if (end > kLargestMergedTable) {
+      error = "the names of the output need a string table of more than " +
+              std::to_string(kLargestMergedTable) + " bytes.";
+      return false;
+    }
+    merged.emplace(static_cast<std::int32_t>(next), std::string(text));
+    next = end;
+    return true;
+  };
   // The inputs' texts open the merged table once each, in text order; the
   // merged offset of every input string is kept at its place.
   std::vector<std::int32_t> mergedAt;
@@ -74,11 +81,7 @@ bool Linker::mergeStringTbls(std::string& error) {
     mergedAt.resize(strings.size());
     for (std::size_t k = 0; k < strings.size(); ++k) {
       const std::string_view text = strings[k].text;
-      if (k == 0 || text != strings[k - 1].text) {
-        next += static_cast<std::int64_t>(text.size() + 1);
-        if (next > kLargestMergedTable) return refuseStringTable(error);
-        merged.emplace(static_cast<std::int32_t>(next - (text.size() + 1)), std::string(text));
-      }
+      if ((k == 0 || text != strings[k - 1].text) && !place(text)) return false;
       mergedAt[strings[k].place] = merged.rbegin()->first;
     }
   }
@@ -94,10 +97,7 @@ bool Linker::mergeStringTbls(std::string& error) {
   cInputStrings = decltype(cInputStrings)::fromUnsorted(std::move(owned), [](auto&, auto&&) {});
   // Long /z names go behind, even when an input already has the text.
   for (const auto& [name, value] : cDefinedSymbols) {
-    if (name.size() <= 7) continue;
-    next += static_cast<std::int64_t>(name.size() + 1);
-    if (next > kLargestMergedTable) return refuseStringTable(error);
-    merged.emplace(static_cast<std::int32_t>(next - (name.size() + 1)), name);
+    if (name.size() > 7 && !place(name)) return false;
   }
   if (Trace::isOn(Trace::declare("Linker::mergeStringTbls"))) cOutput.print(standardOutput());
   return true;

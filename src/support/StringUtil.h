@@ -5,8 +5,19 @@
 #include "WordStream.h"
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
+
+// Appends the printf-style text of the arguments, whatever its length.
+template <typename... Args>
+void appendFormatted(std::string& out, const char* format, Args... args) {
+  const int length = std::snprintf(nullptr, 0, format, args...);
+  if (length <= 0) return;
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  std::snprintf(text.data(), text.size(), format, args...);
+  out.append(text.data(), static_cast<std::size_t>(length));
+}
 
 // Reads a number: hexadecimal from the third character when the text has at
 // least three characters and the second is "x" or "X" (the first is not

@@ -17,6 +17,7 @@
 #include "FileReplacer.h"
 #include "Message.h"
 #include "Platform.h"
+#include "StringUtil.h"
 #include "Trace.h"
 #include "TextStream.h"
 
@@ -114,12 +115,10 @@ class DateText {
 
 // The size is shown unsigned: an image of 2 GiB or more is no negative size.
 std::string listingLine(const std::string& name, std::uint32_t size, const std::string& date) {
-  static const char kFormat[] = "Member: %-25s  Size: %-6u Date: %s \n";
   const std::string quoted = "'" + name + "'";
-  const unsigned bytes = size;
-  const int length = std::snprintf(nullptr, 0, kFormat, quoted.c_str(), bytes, date.c_str());
-  std::string line(static_cast<std::size_t>(std::max(length, 0)), '\0');
-  std::snprintf(line.data(), line.size() + 1, kFormat, quoted.c_str(), bytes, date.c_str());
+  std::string line;
+  appendFormatted(line, "Member: %-25s  Size: %-6u Date: %s \n", quoted.c_str(),
+                  static_cast<unsigned>(size), date.c_str());
   return line;
 }
 
