@@ -138,7 +138,7 @@ void Coff::layOut() {
   // The counts and positions below are those of an object that fitsFields();
   // write() refuses any other, so a count cut here is never written.
   cFileHdr.f_nscns = static_cast<std::uint16_t>(cScnHdr.size());
-  cFileHdr.f_nsyms = static_cast<std::uint32_t>(cSymTbl.size());
+  cFileHdr.f_nsyms = static_cast<std::uint32_t>(cSymTbl.size());  // 20 bytes each, within 4 GiB
   // Also without symbols: the string table is found through f_symptr.
   cFileHdr.f_symptr = Parts::position(parts.symbol.start);
   // The optional header is always written.
@@ -162,14 +162,16 @@ void Coff::layOut() {
     if (!udata) rawPosition += size;
 
     const auto* relocs = relocTables.valueOf(name);
+    // At most kMaxSectionRecords.
     const std::uint32_t relocCount = relocs ? static_cast<std::uint32_t>(relocs->size()) : 0;
-    hdr.s_nreloc = static_cast<std::uint16_t>(relocCount);  // at most kMaxSectionRecords
+    hdr.s_nreloc = static_cast<std::uint16_t>(relocCount);
     hdr.s_relptr = relocCount > 0 ? relocPosition : 0;
     relocPosition += 12 * relocCount;
 
     const auto* lines = lineTables.valueOf(name);
+    // At most kMaxSectionRecords.
     const std::uint32_t lineCount = lines ? static_cast<std::uint32_t>(lines->size()) : 0;
-    hdr.s_nlnno = static_cast<std::uint16_t>(lineCount);  // at most kMaxSectionRecords
+    hdr.s_nlnno = static_cast<std::uint16_t>(lineCount);
     hdr.s_lnnoptr = lineCount > 0 ? linePosition : 0;
     linePosition += 16 * lineCount;
 
@@ -200,6 +202,7 @@ void Coff::fixupAuxFcns() {
     for (std::size_t k = 0; k < lines->size(); ++k) {
       const CoffLineNum& line = (*lines)[k];
       if (!isLineFcnStart(line) || line.l_fcnndx != i) continue;
+      // Inside the line table of a file that fitsFields() keeps within 4 GiB.
       const std::uint32_t pointer = hdr->s_lnnoptr + 16 * static_cast<std::uint32_t>(k);
       if (tracing) {
         standardOutput() << "Coff::fixupAuxFcns() - symbol '" << getName(sym, cStringTbl)

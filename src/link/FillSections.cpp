@@ -65,22 +65,35 @@ bool fillWithValue(RawData& data, std::uint16_t value) {
   return false;
 }
 
-void addHole(void* linker, const std::string& memoryName, std::uint32_t start, std::uint32_t end,
+// The holes of the code pages, made one by one until the first that fails.
+struct HoleWalk {
+  Linker& linker;
+  std::string& error;
+  bool failed = false;
+};
+
+void addHole(void* walk, const std::string& memoryName, std::uint32_t start, std::uint32_t end,
              const std::string& fill) {
-  static_cast<Linker*>(linker)->buildOutputHole(memoryName, start, end, fill);
+  auto& holes = *static_cast<HoleWalk*>(walk);
+  if (holes.failed) return;
+  holes.failed = !holes.linker.buildOutputHole(memoryName, start, end, fill, holes.error);
 }
 
 }  // namespace
 
-void Linker::buildOutputHoles() {
-  for (const Memory& page : cCodePage) page.forEachUnallocated(&addHole, this);
+bool Linker::buildOutputHoles(std::string& error) {
+  HoleWalk holes{*this, error};
+  for (const Memory& page : cCodePage) page.forEachUnallocated(&addHole, &holes);
+  return !holes.failed;
 }
 
-void Linker::buildOutputHole(const std::string& memoryName, std::uint32_t start,
-                             std::uint32_t end, const std::string& fill) {
+bool Linker::buildOutputHole(const std::string& memoryName, std::uint32_t start,
+                             std::uint32_t end, const std::string& fill, std::string& error) {
   if (evenFillStart && start % 2 != 0) ++start;
   ++cFillCount;
   const std::string name = ".fill_" + std::to_string(cFillCount);
+  if (name.size() > 8 && !appendString(cOutput.cStringTbl, name, error)) return false;
+  // Far below 2^31: 65535 sections at most, and a hole per section or page at most.
   cOutput.cScnNum[static_cast<std::int32_t>(cOutput.cScnNum.size()) + 1] = name;
 
   VV_ASSERT(cRomWidthBits);
@@ -99,7 +112,6 @@ void Linker::buildOutputHole(const std::string& memoryName, std::uint32_t start,
                     false);
   }
 
-  if (name.size() > 8) appendString(cOutput.cStringTbl, name);
   CoffScnHdr& hdr = cOutput.cScnHdr[name];
   Coff::setName(hdr, cOutput.cStringTbl, name);
   hdr.s_paddr = start;
@@ -110,4 +122,5 @@ void Linker::buildOutputHole(const std::string& memoryName, std::uint32_t start,
     standardOutput() << "Linker::buildOutputHole() - start=" << toHexString(start, 4)
                      << " end=" << toHexString(end, 4) << " fill=" << fill << endLine;
   }
+  return true;
 }

@@ -69,7 +69,7 @@ bool Linker::link(std::string& error) {
   if (!absoluteMode && !addInitImageNames(error)) return false;
   if (!buildOutputScnHdrs(error)) return false;
   if (!buildOutputFileHdr(error)) return false;
-  buildOutputHoles();
+  if (!buildOutputHoles(error)) return false;
   // The output object's model is complete: lay it out once, check, write.
   cOutput.preWrite();
   if (!cOutput.verify()) {

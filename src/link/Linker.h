@@ -191,10 +191,11 @@ class Linker final : public ParserClient {
   bool addInitImageNames(std::string& error);
   bool buildOutputScnHdrs(std::string& error);
   bool buildOutputFileHdr(std::string& error);
-  void buildOutputHoles();
-  // One fill section for the unused range first..last (inclusive) of a code page.
-  void buildOutputHole(const std::string& memoryName, std::uint32_t start, std::uint32_t end,
-                       const std::string& fill);
+  bool buildOutputHoles(std::string& error);
+  // One fill section for the unused range first..last (inclusive) of a code
+  // page; false when its name does not fit the output's string table.
+  bool buildOutputHole(const std::string& memoryName, std::uint32_t start, std::uint32_t end,
+                       const std::string& fill, std::string& error);
   // Writes the map file of the finished link (the driver's last step).
   bool writeMapFile(std::string& error);
   // ---- Releases (LinkRelease.cpp): each lets go of tables whose last

@@ -158,6 +158,7 @@ void collectSymbols(const Coff& output, Rows& rows) {
   for (const auto& [index, sym, aux] : symbolsOf(output)) {
     std::string name = Coff::getName(sym, output.cStringTbl);
     if (name == ".file") {
+      // At most one per symbol of a written output, whose 4 GiB holds under 2^28.
       open.push_back(static_cast<std::uint32_t>(rows.files.size()));
       // Only a file entry by its kind holds a file name.
       const bool named = !aux.empty() && auxKindOf(sym) == AuxFile;
@@ -175,7 +176,7 @@ void collectSymbols(const Coff& output, Rows& rows) {
     row.storage = sym.n_sclass == 2 ? SymbolInfo::ext : SymbolInfo::stat;
     row.kind = isFunction(sym) ? SymbolInfo::function : SymbolInfo::variable;
     SymbolRows& group = row.location == progMem ? rows.programSymbols : rows.dataSymbols;
-    group.order.push_back(static_cast<std::uint32_t>(group.rows.size()));
+    group.order.push_back(static_cast<std::uint32_t>(group.rows.size()));  // one per symbol, as above
     group.rows.push_back(std::move(row));
   }
 }

@@ -36,11 +36,11 @@ CoffScnHdr& placedHeader(Coff& output, const StringTableIndex& names, AllocatedR
 
 }  // namespace
 
-bool Linker::addInitImageNames(std::string&) {
+bool Linker::addInitImageNames(std::string& error) {
   for (const auto& [name, entry] : cSections) {
     if (entry.type != scnIData) continue;
     const std::string image = initImageName(name);
-    if (image.size() > 8) appendString(cOutput.cStringTbl, image);
+    if (image.size() > 8 && !appendString(cOutput.cStringTbl, image, error)) return false;
   }
   return true;
 }

@@ -194,7 +194,7 @@ bool Linker::buildOutputLineInfo(std::string&) {
   VV_ASSERT(cFileSymBase.size() == cCoff.size());
   auto base = cFileSymBase.begin();
   for (const auto& input : cCoff) {
-    const auto shift = static_cast<std::uint32_t>(*base++);
+    const auto shift = static_cast<std::uint32_t>(*base++);  // back to the uint32 it was
     for (const auto& [number, name] : input->cScnNum) {
       // Only code has line numbers in the output.
       if (cSections.typeOf(name) != scnCode) continue;

@@ -27,6 +27,7 @@ class SectionNumbering {
   explicit SectionNumbering(decltype(Coff::cScnNum)& scnNum) : cScnNum(scnNum) {}
   void number(std::string_view name) {
     if (!cNumbered.insert(name).second) return;
+    // Far below 2^31: one per distinct name; buildOutputScnNum refuses over 65535.
     const auto next = static_cast<std::int32_t>(cScnNum.size()) + 1;
     cScnNum[next] = std::string(name);
   }
@@ -205,6 +206,7 @@ bool Linker::buildOutputSymbolTbl(std::string&) {
   cFileSymBase.clear();
   cFileSymBase.reserve(cCoff.size());
   for (const auto& input : cCoff) {
+    // Read back as unsigned; a base past 2^31 means an output over 4 GiB, never written.
     cFileSymBase.push_back(static_cast<std::int32_t>(base));
     base += appendInputSymbols(*input, base, outputNumber, cOutput);
   }

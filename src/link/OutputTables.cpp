@@ -6,13 +6,23 @@ bool holdsName(const std::list<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-void appendString(CoffStringTable& table, const std::string& text) {
-  std::int32_t offset = 4;
+std::string stringTableTooLarge(std::int64_t limit) {
+  return "the names of the output need a string table of more than " + std::to_string(limit) +
+         " bytes.";
+}
+
+bool appendString(CoffStringTable& table, const std::string& text, std::string& error) {
+  std::int64_t offset = 4;  // behind the table's length word
   if (!table.empty()) {
     const auto& [lastOffset, lastText] = *table.rbegin();
-    offset = lastOffset + static_cast<std::int32_t>(lastText.size()) + 1;
+    offset = std::int64_t{lastOffset} + static_cast<std::int64_t>(lastText.size()) + 1;
   }
-  table[offset] = text;
+  if (offset + static_cast<std::int64_t>(text.size()) + 1 > kLargestStringTableEnd) {
+    error = stringTableTooLarge(kLargestStringTableEnd);
+    return false;
+  }
+  table[static_cast<std::int32_t>(offset)] = text;  // checked just above
+  return true;
 }
 
 StringTableIndex::StringTableIndex(const CoffStringTable& table) : cTable(table) {}

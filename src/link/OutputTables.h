@@ -18,9 +18,17 @@ bool holdsName(const std::list<std::string>& names, const std::string& name);
 // Bytes that one address of a memory of that width holds.
 inline std::uint32_t bytesPerAddress(std::uint16_t widthBits) { return (widthBits + 7u) / 8u; }
 
+// Offsets into a string table are signed 32-bit numbers: a table holds at
+// most this many bytes, its length word and the last text's zero included.
+inline constexpr std::int64_t kLargestStringTableEnd = 0x7FFFFFFF;
+
+// The error of a string table that would pass `limit` bytes.
+std::string stringTableTooLarge(std::int64_t limit);
+
 // Puts the text behind the last string of the table (at offset 4 in an empty
-// table), whether or not the same text stands there already.
-void appendString(CoffStringTable& table, const std::string& text);
+// table), whether or not the same text stands there already; false, with the
+// table unchanged, when the table would pass kLargestStringTableEnd bytes.
+bool appendString(CoffStringTable& table, const std::string& text, std::string& error);
 
 // The first offset of every text of a string table, so that naming many
 // section headers does not scan the table once per name. Names are stored

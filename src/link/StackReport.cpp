@@ -59,7 +59,7 @@ bool writeFileLine(std::FILE* out, const std::string& file) {
 
 bool writeRecordLine(std::FILE* out, const StackRecord& r, const std::string& calleeFile) {
   const unsigned address = r.address;
-  const int line = static_cast<int>(r.line);
+  const int line = static_cast<int>(r.line);  // a 16-bit line, from makeStackRecord
   if (r.kind == ".bf") {
     return std::fprintf(out, "%s\t0x%x\t%d\t\"%s\"\t\"%s\"\t\"%s\"\t\n", "FN_START", address, line,
                         r.file.c_str(), r.name.c_str(), r.storage.c_str()) >= 0;
@@ -106,6 +106,7 @@ bool writeLines(std::FILE* out) {
 
 // The sort key of a record: address (signed), then the kind's order.
 std::pair<std::int32_t, std::int32_t> keyOf(const StackRecord& record) {
+  // Wraps on purpose: addresses from 0x80000000 on sort first, as negatives.
   return {static_cast<std::int32_t>(record.address), record.order};
 }
 

@@ -4,6 +4,7 @@
 // merged table, each keeping only the merged offsets of its own strings, so
 // that an offset the input never held fails as it did in the input's table.
 #include "Linker.h"
+#include "OutputTables.h"
 
 #include "Platform.h"
 #include "SymbolWalk.h"
@@ -33,6 +34,7 @@ std::vector<InputString> inputStrings(const std::list<std::unique_ptr<Coff>>& in
   strings.reserve(total);
   for (const auto& input : inputs) {
     for (const auto& [offset, text] : input->cStringTbl) {
+      // Below 2^32: that many strings held in memory would take over 160 GiB.
       strings.push_back({text, static_cast<std::uint32_t>(strings.size())});
     }
   }
@@ -55,17 +57,17 @@ bool Linker::mergeStringTbls(std::string& error) {
   CoffStringTable& merged = cOutput.cStringTbl;
   VV_ASSERT(merged.empty());  // the inputs' strings open the table
   // Offsets into the table are signed 32-bit numbers. The merged table keeps
-  // to half of that, which leaves room for the names appended after it: an
-  // image name per section (its name and "_i") and a fill name per unused
-  // range, for at most 65535 sections.
+  // to half of that, which leaves room for most of the names appended after
+  // it: an image name per section (its name and "_i") and a fill name per
+  // unused range. Those can still pass the offsets' limit, and appendString
+  // refuses them there.
   constexpr std::int64_t kLargestMergedTable = 0x3FFFFFFF;
   std::int64_t next = 4;  // behind the table's length word
   // Puts the text at the next offset; false when the table would pass its room.
   auto place = [&](std::string_view text) {
     const std::int64_t end = next + static_cast<std::int64_t>(text.size()) + 1;
     if (end > kLargestMergedTable) {
-      error = "the names of the output need a string table of more than " +
-              std::to_string(kLargestMergedTable) + " bytes.";
+      error = stringTableTooLarge(kLargestMergedTable);
       return false;
     }
     merged.emplace(static_cast<std::int32_t>(next), std::string(text));

@@ -18,6 +18,7 @@
 #include "AddrRange.h"
 #include "CoffFile.h"
 #include "FileBytes.h"
+#include "FuzzTempDir.h"
 #include "Hex.h"
 #include "Message.h"
 #include "TestSupport.h"
@@ -27,12 +28,8 @@ namespace {
 constexpr std::uint64_t kMaxImageBytes = std::uint64_t{1} << 16;
 
 const std::string& outputDirectory() {
-  static const std::string directory = [] {
-    char pattern[] = "/tmp/fuzz-hex-XXXXXX";
-    if (!mkdtemp(pattern)) __builtin_trap();
-    return std::string(pattern);
-  }();
-  return directory;
+  static const fuzztemp::TemporaryDirectory directory("fuzz-hex-");
+  return directory.path();
 }
 
 std::uint32_t take32(const std::uint8_t*& data, std::size_t& size) {

@@ -4,8 +4,9 @@
 // to 7 (families 0 to 2) also repeats the object's sources, with their line
 // entries, past the 256 that a COD line record can number. Sources named
 // "a.asm" and "b.inc" exist in the working directory, so listings with
-// includes are reached. Whatever the object holds, the run ends without a
-// fault, and every COD file written reads back. With the first byte's top
+// includes are reached, and "c.asm", whose lines run past the 65535 that a
+// line record can number. Whatever the object holds, the run ends without a
+// fault, and every COD file written reads back with the line records made. With the first byte's top
 // bit set, the rest is a COD file for the COD reader instead. All files live
 // in a temporary directory; the process keeps its working directory, so that
 // libFuzzer's relative corpus and artifact paths stay valid.
@@ -16,30 +17,38 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Coff2Cod.h"
 #include "CoffFile.h"
 #include "DeviceDatabase.h"
+#include "FuzzTempDir.h"
 #include "Message.h"
 
 namespace {
 
 const char* const kParts[] = {"XT1110", "XT2110", "XT3110", "XT4420", "XT5220"};
+constexpr std::uint32_t kLongSourceLines = 65600;
 
 const std::string& workDirectory() {
-  static const std::string directory = [] {
-    char pattern[] = "/tmp/fuzz-kestor-XXXXXX";
-    if (!mkdtemp(pattern)) __builtin_trap();
-    for (const char* name : {"/a.asm", "/b.inc"}) {
-      std::FILE* file = std::fopen((std::string(pattern) + name).c_str(), "w");
-      if (!file) __builtin_trap();
-      std::fputs(" movlw 1\n include b.inc\n goto 2\n\n end\n", file);
+  static const fuzztemp::TemporaryDirectory directory("fuzz-kestor-");
+  static const bool sourcesWritten = [] {
+    const std::string head = " movlw 1\n include b.inc\n goto 2\n";
+    // c.asm runs past the 65535 lines that a line record can number.
+    std::string longSource = head;
+    for (std::uint32_t line = 4; line <= kLongSourceLines; ++line) longSource += " dw 0\n";
+    const std::pair<const char*, std::string> sources[] = {
+        {"/a.asm", head + "\n end\n"}, {"/b.inc", head + "\n end\n"}, {"/c.asm", longSource}};
+    for (const auto& [name, text] : sources) {
+      std::FILE* file = std::fopen((directory.path() + name).c_str(), "w");
+      if (!file || std::fwrite(text.data(), 1, text.size(), file) != text.size()) __builtin_trap();
       std::fclose(file);
     }
-    return std::string(pattern);
+    return true;
   }();
-  return directory;
+  (void)sourcesWritten;
+  return directory.path();
 }
 
 // Relative source names are taken from the temporary directory.
@@ -118,6 +127,27 @@ void loadPart(int which) {
   loaded = which;
 }
 
+// The line records read back are those the converter made, and each names
+// a source line: numbers start at 1, so a record of line 0 is one whose
+// line number was cut to 16 bits.
+bool sameLineRecords(const Cod& back, const Cod& written) {
+  if (back.cLineInfo.size() != written.cLineInfo.size()) return false;
+  for (std::size_t d = 0; d < back.cLineInfo.size(); ++d) {
+    const auto& read = back.cLineInfo[d];
+    const auto& made = written.cLineInfo[d];
+    if (read.size() != made.size()) return false;
+    auto other = made.begin();
+    for (const LineInfo& record : read) {
+      const LineInfo& expected = *other++;
+      if (record.Line == 0 || record.FileNum != expected.FileNum || record.Flags != expected.Flags ||
+          record.Line != expected.Line || record.CodeAddress != expected.CodeAddress) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 // The COD reader on arbitrary bytes: a model or an error, never a fault.
 void readCod(const std::string& directory, const std::uint8_t* data, std::size_t size) {
   const std::string name = directory + "/read.cod";
@@ -162,8 +192,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!converter.convert(*coff, pageLength, noListing) || noCod) return 0;
   converter.preWrite();
   if (!converter.write()) return 0;
-  converter.reportSourcesWithoutLines();
+  converter.reportLineRecordsLeftOut();
   const std::unique_ptr<Cod> back = Cod::make(directory + "/app.cod");
   if (!back || back->cDirectory.size() != converter.cDirectory.size()) __builtin_trap();
+  if (!sameLineRecords(*back, converter)) __builtin_trap();
   return 0;
 }

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "FuzzTempDir.h"
 #include "Linker.h"
 #include "Parser.h"
 
@@ -62,13 +63,8 @@ class RecordingClient : public ParserClient {
 };
 
 std::string scriptPath() {
-  static const std::string path = [] {
-    char pattern[] = "/tmp/fuzz-script-XXXXXX";
-    const char* dir = ::mkdtemp(pattern);
-    if (!dir) std::abort();
-    return std::string(dir) + "/input.lkr";
-  }();
-  return path;
+  static const fuzztemp::TemporaryDirectory directory("fuzz-script-");
+  return directory.path() + "/input.lkr";
 }
 
 }  // namespace

@@ -44,12 +44,15 @@ for t in $targets; do
   options=(-max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -artifact_prefix="$build/"
            -max_len="$(max_len_of "$t")" -print_final_stats=1)
   dict=$(dict_of "$t")
-  # Text readers: lengths grow faster than by default, so that even a short
-  # run reaches long lines.
-  [ -n "$dict" ] && options+=(-dict="$dict" -len_control=20)
+  [ -n "$dict" ] && options+=(-dict="$dict")
   # The linker's seeds are whole links of a few kilobytes: its inputs change
-  # length freely from the start.
-  [ "$t" = fuzz_linker ] && options+=(-len_control=0)
+  # length freely from the start. Text readers: lengths grow faster than by
+  # default, so that even a short run reaches long lines.
+  if [ "$t" = fuzz_linker ]; then
+    options+=(-len_control=0)
+  elif [ -n "$dict" ]; then
+    options+=(-len_control=20)
+  fi
   echo "== $t for ${seconds}s"
   # A finding fails the run (and so CI); its input is kept in the build
   # directory as crash-*, timeout-* or oom-*.

@@ -371,28 +371,125 @@ namespace {
 
 using namespace kestor_test;
 
-TEST(KestorListing, LinesPast65535HaveNoCodeAndRecordTheirLowSixteenBits) {
+// A line record numbers its line in 16 bits, and so do the object's line
+// entries: lines past 65535 of a source are listed without code and get no
+// line record, with one warning per source (a record of the line's low 16
+// bits would tell that lines 1, 2, ... have no code).
+struct LongSourceCase {
+  std::string title;
+  std::uint32_t lines;
+  std::vector<std::string> switches;
+  std::string output;
+};
+
+void PrintTo(const LongSourceCase& c, std::ostream* out) { *out << c.title; }
+
+std::string longSourceWarning(const std::string& count) {
+  return "Warning - Cod file 'app.cod' has no line records for " + count +
+         " of source file 'table.asm': its line records can number only lines 1 to 65535. "
+         "The listing shows all lines.\n";
+}
+
+class KestorLongSource : public ::testing::TestWithParam<LongSourceCase> {};
+
+TEST_P(KestorLongSource, LinesPast65535HaveNoLineRecord) {
+  const LongSourceCase& c = GetParam();
   ObjectBuilder object = linkedObject(kVelmo);
-  auto& code = object.section(".code", 0x20, 0).data({0x12, 0x30});
-  const std::uint32_t file = addFile(object, "main.asm").index();
+  auto& code = object.section(".code", 0x20, 0).data({0x12, 0x30, 0x34, 0x30, 0x56, 0x30});
+  const std::uint32_t file = addFile(object, "table.asm").index();
   addEof(object);
   addEnd(object);
-  code.line(file, 1, 0, 0, 0);
+  code.line(file, 1, 0, 0, 0).line(file, 2, 1, 0, 0).line(file, 3, 2, 0, 0);
   std::string source;
-  for (int i = 0; i < 65537; ++i) source += "x\n";
+  for (std::uint32_t line = 1; line <= c.lines; ++line) source += "x" + std::to_string(line) + "\n";
   TempDir dir;
   writeFile(dir.file("app.out"), object.bytes());
-  writeFile(dir.file("main.asm"), source);
-  ASSERT_EQ(kestor(dir.path(), {"/p", "XT1110", "app.out"}).status, 0);
-  const std::string listing = readFile(dir.file("app.lst"));
-  const std::string noCodeLine = row("", "", "", "x", "main.asm");
-  // Line 65537 is no line 1: it shows no code.
-  EXPECT_EQ(listing.substr(listing.size() - noCodeLine.size()), noCodeLine);
-  std::vector<CodLine> lines = {{0, 0x80, 1, 0}};
-  for (std::uint32_t line = 2; line <= 65537; ++line) {
-    lines.push_back({0, 0x90, static_cast<std::uint16_t>(line), 0});
+  writeFile(dir.file("table.asm"), source);
+  std::vector<std::string> arguments = c.switches;
+  for (const char* a : {"/p", "XT1110", "app.out"}) arguments.push_back(a);
+  const auto result = kestor(dir.path(), arguments);
+  EXPECT_EQ(result.output, c.output);
+  EXPECT_EQ(result.status, 0);
+
+  const bool withListing = c.switches != std::vector<std::string>{"/d"};
+  const bool withCod = c.switches != std::vector<std::string>{"/i"};
+  std::string listing = firstHeader();
+  std::vector<CodLine> lines = headerLines();
+  const char* const texts[] = {"MOVLW     0x12", "MOVLW     0x34", "MOVLW     0x56"};
+  const std::uint16_t words[] = {0x3012, 0x3034, 0x3056};
+  for (std::uint32_t line = 1; line <= c.lines; ++line) {
+    const std::string text = "x" + std::to_string(line);
+    if (line <= 3) {
+      listing += row(hex(line - 1, 6), hex(words[line - 1], 4), texts[line - 1], text, "table.asm");
+      lines.push_back({0, 0x80, static_cast<std::uint16_t>(line), static_cast<std::uint16_t>(line - 1)});
+      continue;
+    }
+    listing += row("", "", "", text, "table.asm");
+    if (line <= 65535) lines.push_back({0, 0x90, static_cast<std::uint16_t>(line), 0});
   }
-  EXPECT_EQ(checkCod(readFile(dir.file("app.cod")), oneWordCod(lines)), std::vector<std::string>{});
+  if (withListing) {
+    EXPECT_EQ(maskedListing(readFile(dir.file("app.lst"))), listing);
+  }
+  EXPECT_EQ(testsupport::fileExists(dir.file("app.cod")), withCod);
+  if (!withCod) return;
+  ExpectedCod expected;
+  expected.source = "app.cod";
+  expected.processor = "XT1110";
+  expected.code = {{0, 0x12}, {1, 0x30}, {2, 0x34}, {3, 0x30}, {4, 0x56}, {5, 0x30}};
+  expected.sourceNames = {"table.asm"};
+  expected.maps = {{{0, 5}}};
+  if (withListing) expected.lines = {lines};
+  EXPECT_EQ(checkCod(readFile(dir.file("app.cod")), expected), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KestorLongSource,
+    ::testing::Values(
+        LongSourceCase{"Longest", 65535, {}, banner() + summary(0)},
+        LongSourceCase{"OneLineMore", 65536, {}, banner() + longSourceWarning("1 line") + summary(0)},
+        LongSourceCase{"SixtyFiveMore", 65600, {}, banner() + longSourceWarning("65 lines") + summary(0)},
+        LongSourceCase{"Verbose", 65600, {"/v"},
+                       banner() + longSourceWarning("65 lines") + verboseSummary(0, 1)},
+        LongSourceCase{"Quiet", 65600, {"/q"}, ""},
+        // Without a listing no line has a record, and without a COD file
+        // nothing is left out of one.
+        LongSourceCase{"NoListing", 65600, {"/d"}, banner() + summary(0)},
+        LongSourceCase{"NoCod", 65600, {"/i"}, banner() + summary(0)}),
+    [](const ::testing::TestParamInfo<LongSourceCase>& info) { return info.param.title; });
+
+// A long source listed twice (included at two lines) lacks the records of
+// the same 2 lines each time: the warning names it once and counts them
+// once. Two long sources get a warning each.
+TEST(KestorLongSource, WarnsOncePerSourceWithTheLinesItLacks) {
+  ObjectBuilder object = linkedObject(kVelmo);
+  object.section(".code", 0x20, 0).data({0x12, 0x30});
+  addFile(object, "main.asm");
+  addFile(object, "table.asm", 1);
+  addEof(object);
+  addFile(object, "table.asm", 2);
+  addEof(object);
+  addFile(object, "other.asm", 3);
+  addEof(object);
+  addEof(object);
+  addEnd(object);
+  auto lines = [](std::uint32_t count) {
+    std::string text;
+    for (std::uint32_t line = 1; line <= count; ++line) text += "y\n";
+    return text;
+  };
+  TempDir dir;
+  writeFile(dir.file("app.out"), object.bytes());
+  writeFile(dir.file("main.asm"), "a\nb\nc\n");
+  writeFile(dir.file("table.asm"), lines(65537));
+  writeFile(dir.file("other.asm"), lines(65538));
+  const auto result = kestor(dir.path(), {"/p", "XT1110", "app.out"});
+  EXPECT_EQ(result.output,
+            banner() + longSourceWarning("2 lines") +
+                "Warning - Cod file 'app.cod' has no line records for 3 lines of source file "
+                "'other.asm': its line records can number only lines 1 to 65535. The listing "
+                "shows all lines.\n" +
+                summary(0));
+  EXPECT_EQ(result.status, 0);
 }
 
 }  // namespace

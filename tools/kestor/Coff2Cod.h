@@ -29,15 +29,18 @@ class Coff2Cod : public Cod {
   static constexpr std::size_t kMaxSourceNameLength = SourceName::MAX_LENGTH - 1;
   // A line record names its source in one byte: sources 0 to 255.
   static constexpr std::uint32_t kMaxLineRecordSources = 256;
+  // ... and numbers its line in 16 bits: lines 1 to 65535.
+  static constexpr std::uint32_t kMaxLineRecordLine = 65535;
 
   Coff2Cod() = default;
 
   // Fills the model from the object and, unless `noListing`, writes the
   // listing. This converter on success, null after an error report.
   Coff2Cod* convert(Coff& coff, std::int32_t pageLength, bool noListing);
-  // Warns, once, of the listed sources whose line records the COD file
-  // leaves out (their number does not fit the record); nothing when none.
-  void reportSourcesWithoutLines() const;
+  // Warns of the line records the COD file leaves out: once for the listed
+  // sources whose number does not fit the record, and once for each source
+  // with lines whose number does not fit it; nothing when none.
+  void reportLineRecordsLeftOut() const;
 
   void buildLineMap(Coff& coff);
   void createDirectory(Coff& coff);
@@ -63,6 +66,13 @@ class Coff2Cod : public Cod {
   std::map<std::uint32_t, std::map<std::uint32_t, std::list<LineRef>>> cLine;
   // File numbers of the listed sources whose line records were left out.
   std::set<std::uint32_t> cSourcesWithoutLines;
+  // The listed sources with lines past kMaxLineRecordLine, by name in the
+  // order their listing ended: how many of their lines have no record.
+  struct LongSource {
+    std::string cName;
+    std::uint64_t cLinesWithoutRecord = 0;
+  };
+  std::vector<LongSource> cLongSources;
 
  private:
   // One source file being listed: an include opens the next one on top.
@@ -72,6 +82,7 @@ class Coff2Cod : public Cod {
     std::uint32_t cFileIndex = 0;  // its ".file" entry
     std::uint32_t cFileNumber = 0;
     std::uint32_t cLineNumber = 0;
+    std::uint64_t cLinesWithoutRecord = 0;  // listed lines past kMaxLineRecordLine
     std::uint8_t cWordsToSkip = 1;
   };
   // What one code word of a source line shows.
@@ -91,8 +102,9 @@ class Coff2Cod : public Cod {
   const CoffAuxFile* fileAux(const Coff& coff, std::uint32_t index) const;
   bool isListableFile(const Coff& coff, std::uint32_t index) const;
   void addLineInfo(std::size_t directory, const LineInfo& info);
-  void addSourceLineInfo(std::uint32_t directory, const OpenSource& source, std::uint8_t flags,
+  void addSourceLineInfo(std::uint32_t directory, OpenSource& source, std::uint8_t flags,
                          std::uint16_t address);
+  void closeSource(const OpenSource& source);
   void writeListLine(const std::string& address, const std::string& value,
                      const std::string& disassembly, const std::string& source,
                      const std::string& file);

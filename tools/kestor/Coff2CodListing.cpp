@@ -2,6 +2,7 @@
 // address, code word and disassembly of the code it produced, with a page
 // header every page length lines. Each listed line also becomes a line
 // record of the COD model.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -101,32 +102,58 @@ void Coff2Cod::addLineInfo(std::size_t directory, const LineInfo& info) {
 }
 
 // The record of a listed source line, left out where it would credit the
-// line to another file or address: a file number past the record's one
-// byte, or a code word beyond every directory (the record keeps the low 16
-// bits of the address; the directory it stands in gives the rest).
-void Coff2Cod::addSourceLineInfo(std::uint32_t directory, const OpenSource& source,
-                                 std::uint8_t flags, std::uint16_t address) {
+// line to another file, line or address: a file number past the record's
+// one byte, a line number past its 16 bits, or a code word beyond every
+// directory (the record keeps the low 16 bits of the address; the directory
+// it stands in gives the rest).
+void Coff2Cod::addSourceLineInfo(std::uint32_t directory, OpenSource& source, std::uint8_t flags,
+                                 std::uint16_t address) {
   if (source.cFileNumber >= kMaxLineRecordSources) {
     cSourcesWithoutLines.insert(source.cFileNumber);
     return;
   }
+  if (source.cLineNumber > kMaxLineRecordLine) {
+    ++source.cLinesWithoutRecord;
+    return;
+  }
   if (directory != 0 && directory >= cLineInfo.size()) return;
-  // Line entries are 16-bit, so a line past 65535 has no code: its no-code
-  // record keeps the line's low 16 bits, all the field holds.
-  const auto line = static_cast<std::uint16_t>(source.cLineNumber);
-  const auto fileNumber = static_cast<std::uint8_t>(source.cFileNumber);  // below 256: checked
+  const auto line = static_cast<std::uint16_t>(source.cLineNumber);       // checked above
+  const auto fileNumber = static_cast<std::uint8_t>(source.cFileNumber);  // checked above
   addLineInfo(directory, LineInfo(fileNumber, flags, line, address));
 }
 
-void Coff2Cod::reportSourcesWithoutLines() const {
-  if (cSourcesWithoutLines.empty()) return;
-  const std::size_t count = cSourcesWithoutLines.size();
-  std::ostringstream text;
-  text << "Cod file '" << outputName() << "' has no line records for " << count
-       << (count == 1 ? " source file" : " source files")
-       << ": its line records can name only the first " << kMaxLineRecordSources
-       << " source files. The listing shows all lines.";
-  Message::report(msgWarning, "Coff2Cod::reportSourcesWithoutLines()", text.str(), false);
+// A source listed more than once (included twice) lacks the records of the
+// same lines each time: the most left out by one listing counts.
+void Coff2Cod::closeSource(const OpenSource& source) {
+  if (source.cLinesWithoutRecord == 0) return;
+  const auto known = std::find_if(cLongSources.begin(), cLongSources.end(),
+                                  [&](const LongSource& s) { return s.cName == source.cName; });
+  if (known == cLongSources.end()) {
+    cLongSources.push_back({source.cName, source.cLinesWithoutRecord});
+    return;
+  }
+  known->cLinesWithoutRecord = std::max(known->cLinesWithoutRecord, source.cLinesWithoutRecord);
+}
+
+void Coff2Cod::reportLineRecordsLeftOut() const {
+  if (!cSourcesWithoutLines.empty()) {
+    const std::size_t count = cSourcesWithoutLines.size();
+    std::ostringstream text;
+    text << "Cod file '" << outputName() << "' has no line records for " << count
+         << (count == 1 ? " source file" : " source files")
+         << ": its line records can name only the first " << kMaxLineRecordSources
+         << " source files. The listing shows all lines.";
+    Message::report(msgWarning, "Coff2Cod::reportLineRecordsLeftOut()", text.str(), false);
+  }
+  for (const LongSource& source : cLongSources) {
+    const std::uint64_t count = source.cLinesWithoutRecord;
+    std::ostringstream text;
+    text << "Cod file '" << outputName() << "' has no line records for " << count
+         << (count == 1 ? " line" : " lines") << " of source file '" << source.cName
+         << "': its line records can number only lines 1 to " << kMaxLineRecordLine
+         << ". The listing shows all lines.";
+    Message::report(msgWarning, "Coff2Cod::reportLineRecordsLeftOut()", text.str(), false);
+  }
 }
 
 void Coff2Cod::writePageHeader(bool firstPage) {
@@ -236,6 +263,7 @@ bool Coff2Cod::doNextFile(Coff& coff, std::uint32_t& index) {
   while (!open.empty()) {
     OpenSource& source = open.back();
     if (!readSourcePiece(source.cFile.get(), text)) {
+      closeSource(source);
       open.pop_back();
       skipToEof(coff, index);
       continue;

@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
   if (!settings.noCod) {
     converter.preWrite();
     if (!converter.write()) Message::exit(1);
-    converter.reportSourcesWithoutLines();
+    converter.reportLineRecordsLeftOut();
   }
   coff.reset();
   Message::exit(0);

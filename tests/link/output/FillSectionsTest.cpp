@@ -60,7 +60,8 @@ TEST(FillSections, OneSectionPerHole) {
     Message::setVerbose(true);
     evenFillStart = c.evenStart;
     testing::internal::CaptureStdout();
-    link.cLinker.buildOutputHole("page", c.start, c.end, c.fill);
+    std::string error;
+    EXPECT_TRUE(link.cLinker.buildOutputHole("page", c.start, c.end, c.fill, error));
     const std::string output = testing::internal::GetCapturedStdout();
     const Coff& out = link.c.cOutput;
     EXPECT_EQ(out.cScnNum, (std::map<std::int32_t, std::string>{{1, ".fill_1"}}));
@@ -80,7 +81,8 @@ TEST(FillSections, OneSectionPerHole) {
 TEST(FillSections, TruncationWarningOnlyWhenVerbose) {
   OutputLink link(VELMO);
   testing::internal::CaptureStdout();
-  link.cLinker.buildOutputHole("page", 0x100, 0x102, "0x12345678");
+  std::string error;
+  EXPECT_TRUE(link.cLinker.buildOutputHole("page", 0x100, 0x102, "0x12345678", error));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(Message::warningCount(), 1u);
 }
@@ -97,7 +99,8 @@ TEST(FillSections, HolesOfFillPagesNumberedAfterTheLastSection) {
   link.place(full, "whole", 0x200, 0x20);
   link.place(last, "tail", 0x300, 0x1FE);
   link.c.cOutput.cScnNum = {{1, ".code"}, {2, ".cinit"}, {3, ".stack"}};
-  link.cLinker.buildOutputHoles();
+  std::string error;
+  EXPECT_TRUE(link.cLinker.buildOutputHoles(error));
   const Coff& out = link.c.cOutput;
   const std::map<std::int32_t, std::string> numbers = {
       {1, ".code"},   {2, ".cinit"},  {3, ".stack"},
@@ -126,8 +129,9 @@ TEST(FillSections, HolesOfFillPagesNumberedAfterTheLastSection) {
 TEST(FillSections, HundredthFillNameGoesToTheStringTable) {
   OutputLink link(VELMO);
   link.c.cOutput.cStringTbl[4] = "longer_name";
+  std::string error;
   for (int k = 0; k < 100; ++k) {
-    link.cLinker.buildOutputHole("page", 2 * k, 2 * k, "0x3FFF");
+    EXPECT_TRUE(link.cLinker.buildOutputHole("page", 2 * k, 2 * k, "0x3FFF", error));
   }
   const Coff& out = link.c.cOutput;
   EXPECT_EQ(out.cStringTbl, (CoffStringTable{{4, "longer_name"}, {16, ".fill_100"}}));
@@ -135,6 +139,40 @@ TEST(FillSections, HundredthFillNameGoesToTheStringTable) {
   EXPECT_EQ(field(hdr._s_zeroes), 0u);
   EXPECT_EQ(field(hdr._s_offset), 16u);
   EXPECT_EQ(out.cScnNum.at(100), ".fill_100");
+}
+
+// String-table offsets are signed 32-bit: a fill name that would end past
+// them stops the link rather than take a wrapped offset. The first nine
+// names fit in their headers; the tenth is the first in the table.
+TEST(FillSections, FillNamePastTheStringTableOffsetsIsRefused) {
+  struct Case {
+    const char* lastText;
+    bool fits;
+  };
+  // ".fill_100" and its zero take 10 bytes behind the last text's zero: the
+  // table is then 0x7FFFFFFF bytes long, or one byte more.
+  for (const Case& c : {Case{"abcd", true}, Case{"abcde", false}}) {
+    SCOPED_TRACE(c.lastText);
+    OutputLink link(VELMO);
+    Memory& page = link.codePage("page", 0, 0x3FF, "0x3FFF");
+    for (std::uint32_t k = 0; k < 100; ++k) link.place(page, "s" + std::to_string(k), 2 * k, 1);
+    const CoffStringTable before = {{0x7FFFFFF0, c.lastText}};
+    link.c.cOutput.cStringTbl = before;
+    std::string error;
+    EXPECT_EQ(link.cLinker.buildOutputHoles(error), c.fits);
+    const Coff& out = link.c.cOutput;
+    if (c.fits) {
+      EXPECT_EQ(error, "");
+      EXPECT_EQ(out.cStringTbl.rbegin()->first, 0x7FFFFFF5);
+      EXPECT_EQ(out.cStringTbl.rbegin()->second, ".fill_100");
+      continue;
+    }
+    EXPECT_EQ(error,
+              "the names of the output need a string table of more than 2147483647 bytes.");
+    EXPECT_EQ(out.cStringTbl, before);
+    EXPECT_EQ(out.cScnHdr.count(".fill_100"), 0u);
+    EXPECT_EQ(link.cLinker.fillCount(), 100);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "CoffFile.h"
 #include "LinkCase.h"
 #include "Message.h"
+#include "ObjectImage.h"
 #include "OutputTestSupport.h"
 #include "ToolRunSupport.h"
 
@@ -469,6 +470,85 @@ TEST(LinkOutput, CinitEntriesBeyondWhatItsCountHolds) {
        1});
   EXPECT_FALSE(testsupport::fileExists(run.file("a.out")));
 }
+
+// A short .cinit entry holds the image address, data address and size of
+// its section in 16 bits each: a value that needs more stops the link, where
+// it was once written cut. The rows that fit show the entry at its limits.
+struct ShortCinitCase {
+  std::string title;
+  std::string script;                     // behind the QUISP pages and banks below
+  std::vector<std::uint32_t> sizes;       // idata sections "d1", "d2", ... of these sizes
+  std::string output;
+  std::vector<std::uint8_t> cinit;        // the table, when the link succeeds
+};
+
+void PrintTo(const ShortCinitCase& c, std::ostream* out) { *out << c.title; }
+
+class ShortCinitEntry : public ::testing::TestWithParam<ShortCinitCase> {};
+
+TEST_P(ShortCinitEntry, HoldsItsValuesInSixteenBitsOrStopsTheLink) {
+  const ShortCinitCase& c = GetParam();
+  ObjectBuilder obj = object(kXT2440);
+  for (std::size_t k = 0; k < c.sizes.size(); ++k) {
+    obj.section("d" + std::to_string(k + 1), kIData).data(std::vector<std::uint8_t>(c.sizes[k], 0x5A));
+  }
+  const std::string script =
+      "CODEPAGE NAME=page0 START=0x0 END=0x8FFF\n"
+      "SECTION  NAME=.cinit ROM=page0\n" + c.script;
+  const LinkRun run = expectLink({c.title, {objectFile("a.o", obj), scriptFile(script)},
+                                  {"/q", "/p", "xt2440", "link.lkr", "a.o"}, c.output,
+                                  c.cinit.empty() ? 1 : 0});
+  if (c.cinit.empty()) {
+    EXPECT_FALSE(testsupport::fileExists(run.file("a.out")));
+    return;
+  }
+  const ObjectImage image = readObjectImage(readFile(run.file("a.out")));
+  const std::string& table = image.section(".cinit").data;
+  EXPECT_EQ(std::vector<std::uint8_t>(table.begin(), table.end()), c.cinit);
+}
+
+const std::string kHighImage =
+    "CODEPAGE NAME=high START=0x10000 END=0x100FF\n"
+    "DATABANK NAME=gpr0 START=0x20 END=0xFF\n"
+    "SECTION  NAME=d1_i ROM=high\n";
+const std::string kHighestImage =
+    "CODEPAGE NAME=high START=0xFFFF END=0x100FF\n"
+    "DATABANK NAME=gpr0 START=0x20 END=0xFF\n"
+    "SECTION  NAME=d1_i ROM=high\n";
+const std::string kWholeBank =
+    "DATABANK NAME=low START=0x0 END=0xFFFF\n"
+    "DATABANK NAME=high START=0x10000 END=0x100FF\n"
+    "SECTION  NAME=d1 RAM=low\n"
+    "SECTION  NAME=d2 RAM=high\n";
+const std::string kBankToItsLastByte =
+    "DATABANK NAME=low START=0x0 END=0xFFFE\n"
+    "DATABANK NAME=high START=0xFFFF END=0x100FF\n"
+    "SECTION  NAME=d1 RAM=low\n"
+    "SECTION  NAME=d2 RAM=high\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShortCinitEntry,
+    ::testing::Values(
+        ShortCinitCase{"ImageAt0x10000", kHighImage, {1},
+                       "Error - the .cinit entry of section 'd1' cannot hold its image address "
+                       "0x00010000 in 16 bits.\n",
+                       {}},
+        ShortCinitCase{"ImageAt0xFFFF", kHighestImage, {1}, "",
+                       {0x01, 0x00, 0xFF, 0xFF, 0x20, 0x00, 0x01, 0x00}},
+        ShortCinitCase{"SizeOf65536BytesThenDataAt0x10000", kWholeBank, {0x10000, 1},
+                       "Error - the .cinit entry of section 'd1' cannot hold its size "
+                       "0x00010000 in 16 bits.\n",
+                       {}},
+        ShortCinitCase{"DataAt0x10000", kWholeBank, {0xFFFF, 1},
+                       "Error - the .cinit entry of section 'd2' cannot hold its data address "
+                       "0x00010000 in 16 bits.\n",
+                       {}},
+        // .cinit takes words 0 to 6, d2's image word 7 and d1's image the
+        // 0x8000 words from 8.
+        ShortCinitCase{"SizeOf65535BytesThenDataAt0xFFFF", kBankToItsLastByte, {0xFFFF, 1}, "",
+                       {0x02, 0x00, 0x08, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x07, 0x00, 0xFF, 0xFF,
+                        0x01, 0x00}}),
+    [](const ::testing::TestParamInfo<ShortCinitCase>& info) { return info.param.title; });
 
 }  // namespace
 }  // namespace linktest

@@ -103,6 +103,41 @@ TEST(OutputHeaders, ImageNameStandingTwiceNamedByItsFirstOffset) {
   EXPECT_EQ(field(out.cScnHdr.at("tempdata_i")._s_offset), 4u);
 }
 
+// String-table offsets are signed 32-bit: an image name that would end past
+// them stops the link rather than take a wrapped offset.
+TEST(OutputHeaders, ImageNamePastTheStringTableOffsetsIsRefused) {
+  struct Case {
+    std::int32_t lastOffset;
+    const char* lastText;
+    bool fits;
+  };
+  // "tempdata_i" and its zero take 11 bytes behind the last text's zero.
+  const Case cases[] = {
+      {0x7FFFFFF0, "abc", true},       // the table is then 0x7FFFFFFF bytes long
+      {0x7FFFFFF0, "abcd", false},     // one byte more
+      {0x7FFFFFF8, "abcdefg", false},  // the next offset itself is past the limit
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lastText);
+    OutputLink link;
+    link.section("tempdata", Coff::idata, 1);
+    const CoffStringTable before = {{4, "fourteen_chars"}, {c.lastOffset, c.lastText}};
+    link.c.cOutput.cStringTbl = before;
+    std::string error;
+    EXPECT_EQ(link.cLinker.addInitImageNames(error), c.fits);
+    const CoffStringTable& table = link.c.cOutput.cStringTbl;
+    if (c.fits) {
+      EXPECT_EQ(error, "");
+      EXPECT_EQ(table.rbegin()->first, 0x7FFFFFF4);
+      EXPECT_EQ(table.rbegin()->second, "tempdata_i");
+      continue;
+    }
+    EXPECT_EQ(error,
+              "the names of the output need a string table of more than 2147483647 bytes.");
+    EXPECT_EQ(table, before);
+  }
+}
+
 TEST(OutputHeaders, AbsoluteModeHasNoImagesCinitOrStack) {
   HeaderLink h;
   absoluteMode = true;

@@ -110,7 +110,7 @@ void OutputLink::buildOutput() {
   }
   ASSERT_TRUE(cLinker.buildOutputScnHdrs(error));
   ASSERT_TRUE(cLinker.buildOutputFileHdr(error));
-  cLinker.buildOutputHoles();
+  ASSERT_TRUE(cLinker.buildOutputHoles(error));
   EXPECT_TRUE(error.empty());
 }
 
