@@ -396,15 +396,6 @@ TEST(KestorCod, SourceBehindASymbolWithoutAuxKindIsListed) {
 // one line with one code word: the records of sources 256 and above are
 // left out (never credited to sources 0 to 43), with one warning; the
 // listing and the source-name table keep every source.
-struct ManySourcesCase {
-  std::string title;
-  std::size_t sources;
-  std::vector<std::string> switches;
-  std::string output;
-};
-
-void PrintTo(const ManySourcesCase& c, std::ostream* out) { *out << c.title; }
-
 std::string sourceName(std::size_t i) { return "s" + std::to_string(i) + ".asm"; }
 
 std::string hexText(std::uint32_t value, int width) {
@@ -418,13 +409,13 @@ std::string leftOutWarning(const std::string& count) {
          ": its line records can name only the first 256 source files. The listing shows all lines.\n";
 }
 
-class KestorManySources : public ::testing::TestWithParam<ManySourcesCase> {};
+class KestorManySources : public ::testing::TestWithParam<WarningCase> {};
 
 TEST_P(KestorManySources, LeavesOutTheLineRecordsOfSourcesPast255) {
-  const ManySourcesCase& c = GetParam();
+  const WarningCase& c = GetParam();
   ObjectBuilder object = linkedObject(kVelmo);
   std::vector<std::uint8_t> words;
-  for (std::size_t i = 0; i < c.sources; ++i) words.insert(words.end(), {0x12, 0x30});
+  for (std::size_t i = 0; i < c.size; ++i) words.insert(words.end(), {0x12, 0x30});
   auto& code = object.section(".code", 0x20, 0).data(words);
   TempDir dir;
   ExpectedCod expected;
@@ -433,7 +424,7 @@ TEST_P(KestorManySources, LeavesOutTheLineRecordsOfSourcesPast255) {
   expected.maps = {{{0, static_cast<std::uint16_t>(words.size() - 1)}}};
   std::vector<CodLine> lines = headerLines();
   std::string listing = firstHeader();
-  for (std::size_t i = 0; i < c.sources; ++i) {
+  for (std::size_t i = 0; i < c.size; ++i) {
     const auto address = static_cast<std::uint16_t>(i);
     code.line(addFile(object, sourceName(i)).index(), 1, address, 0, 0);
     addEof(object);
@@ -446,36 +437,31 @@ TEST_P(KestorManySources, LeavesOutTheLineRecordsOfSourcesPast255) {
   }
   addEnd(object);
   writeFile(dir.file("app.out"), object.bytes());
-  std::vector<std::string> arguments = c.switches;
-  for (const char* a : {"/p", "XT1110", "app.out"}) arguments.push_back(a);
-  const auto result = kestor(dir.path(), arguments);
-  EXPECT_EQ(result.output, c.output);
-  EXPECT_EQ(result.status, 0);
-  const bool withListing = c.switches != std::vector<std::string>{"/d"};
-  const bool withCod = c.switches != std::vector<std::string>{"/i"};
-  if (withListing) {
+  const SwitchRun run = kestorWithSwitches(dir.path(), c.switches);
+  EXPECT_EQ(run.result.output, c.output);
+  EXPECT_EQ(run.result.status, 0);
+  if (run.withListing) {
     expected.lines = {lines};
     EXPECT_EQ(maskedListing(readFile(dir.file("app.lst"))), listing);
   }
-  EXPECT_EQ(testsupport::fileExists(dir.file("app.cod")), withCod);
-  if (withCod) {
+  EXPECT_EQ(testsupport::fileExists(dir.file("app.cod")), run.withCod);
+  if (run.withCod) {
     EXPECT_EQ(checkCod(readFile(dir.file("app.cod")), expected), std::vector<std::string>{});
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, KestorManySources,
-    ::testing::Values(
-        ManySourcesCase{"Exactly256", 256, {}, banner() + summary(0)},
-        ManySourcesCase{"OneMore", 257, {}, banner() + leftOutWarning("1 source file") + summary(0)},
-        ManySourcesCase{"ThreeHundred", 300, {}, banner() + leftOutWarning("44 source files") + summary(0)},
-        ManySourcesCase{"Verbose", 300, {"/v"}, banner() + leftOutWarning("44 source files") + verboseSummary(0, 1)},
-        ManySourcesCase{"Quiet", 300, {"/q"}, ""},
-        // Without a listing no source has line records, and without a COD
-        // file nothing is left out of one.
-        ManySourcesCase{"NoListing", 300, {"/d"}, banner() + summary(0)},
-        ManySourcesCase{"NoCod", 300, {"/i"}, banner() + summary(0)}),
-    [](const ::testing::TestParamInfo<ManySourcesCase>& info) { return info.param.title; });
+std::vector<WarningCase> manySourcesCases() {
+  std::vector<WarningCase> rows = {
+      {"Exactly256", 256, {}, banner() + summary(0)},
+      {"OneMore", 257, {}, banner() + leftOutWarning("1 source file") + summary(0)},
+      {"ThreeHundred", 300, {}, banner() + leftOutWarning("44 source files") + summary(0)}};
+  const std::vector<WarningCase> more = switchRows(300, leftOutWarning("44 source files"));
+  rows.insert(rows.end(), more.begin(), more.end());
+  return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KestorManySources, ::testing::ValuesIn(manySourcesCases()),
+                         warningCaseTitle);
 
 // The record keeps the low 16 bits of a code word's address and its
 // directory gives the rest: a word beyond every directory gets no record,

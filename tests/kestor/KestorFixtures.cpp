@@ -93,4 +93,27 @@ testsupport::RunResult kestorWithFileSizeLimit(const std::string& cwd,
   return testsupport::withFileSizeLimit(limit, [&] { return kestor(cwd, arguments); });
 }
 
+void PrintTo(const WarningCase& c, std::ostream* out) { *out << c.title; }
+
+std::string warningCaseTitle(const ::testing::TestParamInfo<WarningCase>& info) {
+  return info.param.title;
+}
+
+std::vector<WarningCase> switchRows(std::uint32_t size, const std::string& warning) {
+  return {{"Verbose", size, {"/v"}, banner() + warning + verboseSummary(0, 1)},
+          {"Quiet", size, {"/q"}, ""},
+          {"NoListing", size, {"/d"}, banner() + summary(0)},
+          {"NoCod", size, {"/i"}, banner() + summary(0)}};
+}
+
+SwitchRun kestorWithSwitches(const std::string& cwd, const std::vector<std::string>& switches) {
+  std::vector<std::string> arguments = switches;
+  for (const char* a : {"/p", "XT1110", "app.out"}) arguments.push_back(a);
+  SwitchRun run;
+  run.result = kestor(cwd, arguments);
+  run.withListing = switches != std::vector<std::string>{"/d"};
+  run.withCod = switches != std::vector<std::string>{"/i"};
+  return run;
+}
+
 }  // namespace kestor_test

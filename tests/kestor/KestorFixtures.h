@@ -3,7 +3,10 @@
 // the built kestor in a temporary directory.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -55,6 +58,31 @@ testsupport::RunResult kestor(const std::string& cwd, const std::vector<std::str
 testsupport::RunResult kestorWithFileSizeLimit(const std::string& cwd,
                                                const std::vector<std::string>& arguments,
                                                unsigned long limit);
+
+// A run of "kestor <switches> /p XT1110 app.out" over an input of some
+// size (sources, lines: the test says), with its exact standard output.
+struct WarningCase {
+  std::string title;
+  std::uint32_t size;
+  std::vector<std::string> switches;
+  std::string output;
+};
+void PrintTo(const WarningCase& c, std::ostream* out);
+std::string warningCaseTitle(const ::testing::TestParamInfo<WarningCase>& info);
+
+// The rows of a warning that every run with a listing and a COD file gives:
+// with /v, with /q, and without a listing (/d) or COD file (/i), where
+// nothing is left out of one.
+std::vector<WarningCase> switchRows(std::uint32_t size, const std::string& warning);
+
+// What a switch case's run left: its result, and whether it wrote the
+// listing and the COD file.
+struct SwitchRun {
+  testsupport::RunResult result;
+  bool withListing = true;
+  bool withCod = true;
+};
+SwitchRun kestorWithSwitches(const std::string& cwd, const std::vector<std::string>& switches);
 
 using testsupport::directoryNames;
 

@@ -375,25 +375,16 @@ using namespace kestor_test;
 // entries: lines past 65535 of a source are listed without code and get no
 // line record, with one warning per source (a record of the line's low 16
 // bits would tell that lines 1, 2, ... have no code).
-struct LongSourceCase {
-  std::string title;
-  std::uint32_t lines;
-  std::vector<std::string> switches;
-  std::string output;
-};
-
-void PrintTo(const LongSourceCase& c, std::ostream* out) { *out << c.title; }
-
 std::string longSourceWarning(const std::string& count) {
   return "Warning - Cod file 'app.cod' has no line records for " + count +
          " of source file 'table.asm': its line records can number only lines 1 to 65535. "
          "The listing shows all lines.\n";
 }
 
-class KestorLongSource : public ::testing::TestWithParam<LongSourceCase> {};
+class KestorLongSource : public ::testing::TestWithParam<WarningCase> {};
 
 TEST_P(KestorLongSource, LinesPast65535HaveNoLineRecord) {
-  const LongSourceCase& c = GetParam();
+  const WarningCase& c = GetParam();
   ObjectBuilder object = linkedObject(kVelmo);
   auto& code = object.section(".code", 0x20, 0).data({0x12, 0x30, 0x34, 0x30, 0x56, 0x30});
   const std::uint32_t file = addFile(object, "table.asm").index();
@@ -401,23 +392,19 @@ TEST_P(KestorLongSource, LinesPast65535HaveNoLineRecord) {
   addEnd(object);
   code.line(file, 1, 0, 0, 0).line(file, 2, 1, 0, 0).line(file, 3, 2, 0, 0);
   std::string source;
-  for (std::uint32_t line = 1; line <= c.lines; ++line) source += "x" + std::to_string(line) + "\n";
+  for (std::uint32_t line = 1; line <= c.size; ++line) source += "x" + std::to_string(line) + "\n";
   TempDir dir;
   writeFile(dir.file("app.out"), object.bytes());
   writeFile(dir.file("table.asm"), source);
-  std::vector<std::string> arguments = c.switches;
-  for (const char* a : {"/p", "XT1110", "app.out"}) arguments.push_back(a);
-  const auto result = kestor(dir.path(), arguments);
-  EXPECT_EQ(result.output, c.output);
-  EXPECT_EQ(result.status, 0);
+  const SwitchRun run = kestorWithSwitches(dir.path(), c.switches);
+  EXPECT_EQ(run.result.output, c.output);
+  EXPECT_EQ(run.result.status, 0);
 
-  const bool withListing = c.switches != std::vector<std::string>{"/d"};
-  const bool withCod = c.switches != std::vector<std::string>{"/i"};
   std::string listing = firstHeader();
   std::vector<CodLine> lines = headerLines();
   const char* const texts[] = {"MOVLW     0x12", "MOVLW     0x34", "MOVLW     0x56"};
   const std::uint16_t words[] = {0x3012, 0x3034, 0x3056};
-  for (std::uint32_t line = 1; line <= c.lines; ++line) {
+  for (std::uint32_t line = 1; line <= c.size; ++line) {
     const std::string text = "x" + std::to_string(line);
     if (line <= 3) {
       listing += row(hex(line - 1, 6), hex(words[line - 1], 4), texts[line - 1], text, "table.asm");
@@ -427,35 +414,33 @@ TEST_P(KestorLongSource, LinesPast65535HaveNoLineRecord) {
     listing += row("", "", "", text, "table.asm");
     if (line <= 65535) lines.push_back({0, 0x90, static_cast<std::uint16_t>(line), 0});
   }
-  if (withListing) {
+  if (run.withListing) {
     EXPECT_EQ(maskedListing(readFile(dir.file("app.lst"))), listing);
   }
-  EXPECT_EQ(testsupport::fileExists(dir.file("app.cod")), withCod);
-  if (!withCod) return;
+  EXPECT_EQ(testsupport::fileExists(dir.file("app.cod")), run.withCod);
+  if (!run.withCod) return;
   ExpectedCod expected;
   expected.source = "app.cod";
   expected.processor = "XT1110";
   expected.code = {{0, 0x12}, {1, 0x30}, {2, 0x34}, {3, 0x30}, {4, 0x56}, {5, 0x30}};
   expected.sourceNames = {"table.asm"};
   expected.maps = {{{0, 5}}};
-  if (withListing) expected.lines = {lines};
+  if (run.withListing) expected.lines = {lines};
   EXPECT_EQ(checkCod(readFile(dir.file("app.cod")), expected), std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, KestorLongSource,
-    ::testing::Values(
-        LongSourceCase{"Longest", 65535, {}, banner() + summary(0)},
-        LongSourceCase{"OneLineMore", 65536, {}, banner() + longSourceWarning("1 line") + summary(0)},
-        LongSourceCase{"SixtyFiveMore", 65600, {}, banner() + longSourceWarning("65 lines") + summary(0)},
-        LongSourceCase{"Verbose", 65600, {"/v"},
-                       banner() + longSourceWarning("65 lines") + verboseSummary(0, 1)},
-        LongSourceCase{"Quiet", 65600, {"/q"}, ""},
-        // Without a listing no line has a record, and without a COD file
-        // nothing is left out of one.
-        LongSourceCase{"NoListing", 65600, {"/d"}, banner() + summary(0)},
-        LongSourceCase{"NoCod", 65600, {"/i"}, banner() + summary(0)}),
-    [](const ::testing::TestParamInfo<LongSourceCase>& info) { return info.param.title; });
+std::vector<WarningCase> longSourceCases() {
+  std::vector<WarningCase> rows = {
+      {"Longest", 65535, {}, banner() + summary(0)},
+      {"OneLineMore", 65536, {}, banner() + longSourceWarning("1 line") + summary(0)},
+      {"SixtyFiveMore", 65600, {}, banner() + longSourceWarning("65 lines") + summary(0)}};
+  const std::vector<WarningCase> more = switchRows(65600, longSourceWarning("65 lines"));
+  rows.insert(rows.end(), more.begin(), more.end());
+  return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KestorLongSource, ::testing::ValuesIn(longSourceCases()),
+                         warningCaseTitle);
 
 // A long source listed twice (included at two lines) lacks the records of
 // the same 2 lines each time: the warning names it once and counts them
