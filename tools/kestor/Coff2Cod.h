@@ -8,6 +8,7 @@
 #include <ctime>
 #include <list>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -81,9 +82,17 @@ class Coff2Cod : public Cod {
     std::string cName;
     std::uint32_t cFileIndex = 0;  // its ".file" entry
     std::uint32_t cFileNumber = 0;
-    std::uint32_t cLineNumber = 0;
+    // Counted in 64 bits: a source of more than 2^32 lines never wraps
+    // back to numbers that its first lines have.
+    std::uint64_t cLineNumber = 0;
     std::uint64_t cLinesWithoutRecord = 0;  // listed lines past kMaxLineRecordLine
     std::uint8_t cWordsToSkip = 1;
+
+    // The line's number where it fits the 32 bits of the object's fields.
+    std::optional<std::uint32_t> lineNumber32() const {
+      if (cLineNumber > UINT32_MAX) return std::nullopt;
+      return static_cast<std::uint32_t>(cLineNumber);  // checked just above
+    }
   };
   // What one code word of a source line shows.
   struct CodeWord {

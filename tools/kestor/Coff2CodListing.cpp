@@ -269,9 +269,11 @@ bool Coff2Cod::doNextFile(Coff& coff, std::uint32_t& index) {
       continue;
     }
     ++source.cLineNumber;
-    checkListing(coff, index, source.cLineNumber);
+    // Directives and includes name their line in 32 bits: none names a later one.
+    const std::optional<std::uint32_t> line = source.lineNumber32();
+    if (line) checkListing(coff, index, *line);
     if (cListOn) listSourceLine(coff, source, text);
-    if (hasInclude(coff, index, source.cLineNumber)) openNextFile(coff, index, open);
+    if (line && hasInclude(coff, index, *line)) openNextFile(coff, index, open);
   }
   return true;
 }
@@ -279,8 +281,9 @@ bool Coff2Cod::doNextFile(Coff& coff, std::uint32_t& index) {
 void Coff2Cod::listSourceLine(Coff& coff, OpenSource& source, const std::string& text) {
   const std::list<LineRef>* refs = nullptr;
   const auto file = cLine.find(source.cFileIndex);
-  if (file != cLine.end()) {
-    const auto line = file->second.find(source.cLineNumber);
+  const std::optional<std::uint32_t> number = source.lineNumber32();
+  if (file != cLine.end() && number) {
+    const auto line = file->second.find(*number);
     if (line != file->second.end()) refs = &line->second;
   }
   if (!refs || refs->empty()) {
