@@ -295,16 +295,21 @@ std::vector<std::string> checkCod(const std::string& file, const ExpectedCod& ex
 
 std::vector<CodLine> headerLines() { return std::vector<CodLine>(8, CodLine{0, 2, 1, 0}); }
 
-ExpectedCod oneWordCod(const std::vector<CodLine>& lines) {
+ExpectedCod xt1110Cod(const std::vector<std::uint8_t>& code, const std::vector<std::string>& sources) {
   ExpectedCod expected;
   expected.source = "app.cod";
   expected.processor = "XT1110";
-  expected.code = {{0, 0x12}, {1, 0x30}};
-  expected.sourceNames = {"main.asm"};
+  for (std::size_t at = 0; at < code.size(); ++at) expected.code[at] = code[at];
+  expected.sourceNames = sources;
+  expected.maps = {{{0, static_cast<std::uint16_t>(code.size() - 1)}}};
+  return expected;
+}
+
+ExpectedCod oneWordCod(const std::vector<CodLine>& lines) {
+  ExpectedCod expected = xt1110Cod({0x12, 0x30}, {"main.asm"});
   std::vector<CodLine> all = headerLines();
   all.insert(all.end(), lines.begin(), lines.end());
   expected.lines = {all};
-  expected.maps = {{{0, 1}}};
   return expected;
 }
 

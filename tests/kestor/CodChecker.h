@@ -53,6 +53,10 @@ std::vector<std::string> checkCod(const std::string& file, const ExpectedCod& ex
 // The header line records that one listing page header adds to directory 0.
 std::vector<CodLine> headerLines();
 
+// The COD file "app.cod" of an XT1110 object whose code bytes (at least
+// one) stand from address 0, listed from the sources; no line records.
+ExpectedCod xt1110Cod(const std::vector<std::uint8_t>& code, const std::vector<std::string>& sources);
+
 // The COD file "app.cod" of an XT1110 object of one word, MOVLW 0x12 at
 // address 0, listed from "main.asm": the page header's line records, then
 // `lines`.

@@ -398,12 +398,6 @@ TEST(KestorCod, SourceBehindASymbolWithoutAuxKindIsListed) {
 // listing and the source-name table keep every source.
 std::string sourceName(std::size_t i) { return "s" + std::to_string(i) + ".asm"; }
 
-std::string hexText(std::uint32_t value, int width) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%0*x", width, value);
-  return text;
-}
-
 std::string leftOutWarning(const std::string& count) {
   return "Warning - Cod file 'app.cod' has no line records for " + count +
          ": its line records can name only the first 256 source files. The listing shows all lines.\n";
@@ -418,10 +412,7 @@ TEST_P(KestorManySources, LeavesOutTheLineRecordsOfSourcesPast255) {
   for (std::size_t i = 0; i < c.size; ++i) words.insert(words.end(), {0x12, 0x30});
   auto& code = object.section(".code", 0x20, 0).data(words);
   TempDir dir;
-  ExpectedCod expected;
-  expected.source = "app.cod";
-  expected.processor = "XT1110";
-  expected.maps = {{{0, static_cast<std::uint16_t>(words.size() - 1)}}};
+  std::vector<std::string> sources;
   std::vector<CodLine> lines = headerLines();
   std::string listing = firstHeader();
   for (std::size_t i = 0; i < c.size; ++i) {
@@ -429,9 +420,7 @@ TEST_P(KestorManySources, LeavesOutTheLineRecordsOfSourcesPast255) {
     code.line(addFile(object, sourceName(i)).index(), 1, address, 0, 0);
     addEof(object);
     writeFile(dir.file(sourceName(i)), "m\n");
-    expected.sourceNames.push_back(sourceName(i));
-    expected.code[2 * i] = 0x12;
-    expected.code[2 * i + 1] = 0x30;
+    sources.push_back(sourceName(i));
     if (i < 256) lines.push_back({static_cast<std::uint8_t>(i), 0x80, 1, address});
     listing += row(hexText(address, 6), "3012", "MOVLW     0x12", "m", sourceName(i));
   }
@@ -440,6 +429,7 @@ TEST_P(KestorManySources, LeavesOutTheLineRecordsOfSourcesPast255) {
   const SwitchRun run = kestorWithSwitches(dir.path(), c.switches);
   EXPECT_EQ(run.result.output, c.output);
   EXPECT_EQ(run.result.status, 0);
+  ExpectedCod expected = xt1110Cod(words, sources);
   if (run.withListing) {
     expected.lines = {lines};
     EXPECT_EQ(maskedListing(readFile(dir.file("app.lst"))), listing);

@@ -1,6 +1,7 @@
 #include "KestorFixtures.h"
 
 #include <cctype>
+#include <cstdio>
 
 #include "ToolIdentity.h"
 
@@ -91,6 +92,12 @@ testsupport::RunResult kestorWithFileSizeLimit(const std::string& cwd,
                                                const std::vector<std::string>& arguments,
                                                unsigned long limit) {
   return testsupport::withFileSizeLimit(limit, [&] { return kestor(cwd, arguments); });
+}
+
+std::string hexText(std::uint32_t value, int width) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%0*x", width, value);
+  return text;
 }
 
 void PrintTo(const WarningCase& c, std::ostream* out) { *out << c.title; }

@@ -47,6 +47,8 @@ std::string verboseSummary(int errors, int warnings);
 // The first page header, the time line masked; a later page header.
 std::string firstHeader();
 std::string laterHeader();
+// The value as at least `width` lower-case hex digits, as the listing shows it.
+std::string hexText(std::uint32_t value, int width);
 // One listing line.
 std::string row(const std::string& address, const std::string& value, const std::string& text,
                 const std::string& source, const std::string& file);

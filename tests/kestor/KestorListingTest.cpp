@@ -16,12 +16,6 @@ using testsupport::readFile;
 using testsupport::TempDir;
 using testsupport::writeFile;
 
-std::string hex(std::uint32_t value, int width) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%0*x", width, value);
-  return text;
-}
-
 const std::string kMainSource =
     "; program start\n"
     " movlw 0x12\n"
@@ -70,7 +64,7 @@ TEST_P(KestorFamilyListing, ListsEveryLineWithItsCodeAndRecordsTheLines) {
       code.line(fileIndex, lnno, address, 0, 0);
       lines.push_back({0, static_cast<std::uint8_t>(k == 0 ? 0x80 : 0), lnno,
                        static_cast<std::uint16_t>(address)});
-      listing += row(hex(address, 6), hex(words[word], 4), c.lineTexts[l][k],
+      listing += row(hexText(address, 6), hexText(words[word], 4), c.lineTexts[l][k],
                      k == 0 ? sources[l] : "", k == 0 ? "main.asm" : "");
       address += 2 / b;
     }
@@ -386,7 +380,8 @@ class KestorLongSource : public ::testing::TestWithParam<WarningCase> {};
 TEST_P(KestorLongSource, LinesPast65535HaveNoLineRecord) {
   const WarningCase& c = GetParam();
   ObjectBuilder object = linkedObject(kVelmo);
-  auto& code = object.section(".code", 0x20, 0).data({0x12, 0x30, 0x34, 0x30, 0x56, 0x30});
+  const std::vector<std::uint8_t> bytes = {0x12, 0x30, 0x34, 0x30, 0x56, 0x30};
+  auto& code = object.section(".code", 0x20, 0).data(bytes);
   const std::uint32_t file = addFile(object, "table.asm").index();
   addEof(object);
   addEnd(object);
@@ -407,8 +402,10 @@ TEST_P(KestorLongSource, LinesPast65535HaveNoLineRecord) {
   for (std::uint32_t line = 1; line <= c.size; ++line) {
     const std::string text = "x" + std::to_string(line);
     if (line <= 3) {
-      listing += row(hex(line - 1, 6), hex(words[line - 1], 4), texts[line - 1], text, "table.asm");
-      lines.push_back({0, 0x80, static_cast<std::uint16_t>(line), static_cast<std::uint16_t>(line - 1)});
+      listing += row(hexText(line - 1, 6), hexText(words[line - 1], 4), texts[line - 1], text,
+                     "table.asm");
+      const auto address = static_cast<std::uint16_t>(line - 1);
+      lines.push_back({0, 0x80, static_cast<std::uint16_t>(line), address});
       continue;
     }
     listing += row("", "", "", text, "table.asm");
@@ -419,12 +416,7 @@ TEST_P(KestorLongSource, LinesPast65535HaveNoLineRecord) {
   }
   EXPECT_EQ(testsupport::fileExists(dir.file("app.cod")), run.withCod);
   if (!run.withCod) return;
-  ExpectedCod expected;
-  expected.source = "app.cod";
-  expected.processor = "XT1110";
-  expected.code = {{0, 0x12}, {1, 0x30}, {2, 0x34}, {3, 0x30}, {4, 0x56}, {5, 0x30}};
-  expected.sourceNames = {"table.asm"};
-  expected.maps = {{{0, 5}}};
+  ExpectedCod expected = xt1110Cod(bytes, {"table.asm"});
   if (run.withListing) expected.lines = {lines};
   EXPECT_EQ(checkCod(readFile(dir.file("app.cod")), expected), std::vector<std::string>{});
 }
